@@ -1,0 +1,167 @@
+#include "connection.h"
+#include "dates.h"
+#include "error.h"
+#include "money.h"
+#include "statements.h"
+
+#include <QFileInfo>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+QString argumentText(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+}
+
+void reportError(sqlite3_context *context, const Error &error)
+{
+    const QByteArray message = error.text().toUtf8();
+    sqlite3_result_error(context, message.constData(), int(message.size()));
+}
+
+// money(text): the exact amount in ten-thousandths; refuses what is no amount.
+void moneyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    try {
+        sqlite3_result_int64(context, Money::parseOrThrow(argumentText(argv[0])).units());
+    } catch (const Error &error) {
+        reportError(context, error);
+    }
+}
+
+// isodate(text): the date as the ledger keeps it; refuses what is no date.
+void isodateFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    try {
+        const QByteArray iso = toLedgerDateOrThrow(argumentText(argv[0])).toUtf8();
+        sqlite3_result_text(context, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+    } catch (const Error &error) {
+        reportError(context, error);
+    }
+}
+
+void registerFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "money", 1, SQLITE_UTF8, nullptr, moneyFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "isodate", 1, SQLITE_UTF8, nullptr, isodateFunction, nullptr,
+                               nullptr, nullptr);
+}
+
+} // namespace
+
+Connection::Connection(QString name) : name_(std::move(name)) {}
+
+Connection::~Connection() { close(); }
+
+sqlite3 *Connection::handle() const
+{
+    if (!db_)
+        throw Error(QStringLiteral("%1: 数据库没有连接").arg(name_));
+    return db_;
+}
+
+void Connection::fail(const QString &what) const
+{
+    const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    throw Error(engine.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, engine));
+}
+
+void Connection::open(const QString &path, const QByteArray &key)
+{
+    const QString shown = QFileInfo(path).fileName();
+    openKeyed(path, key);
+    try {
+        // The first read proves the key; it fails on a wrong key or a file that is no ledger.
+        sqlite3_stmt *probe = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "select count(*) from sqlite_master", -1, &probe, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(probe);
+        const int tables = rc == SQLITE_ROW ? sqlite3_column_int(probe, 0) : -1;
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_ROW)
+            fail(QStringLiteral("无法打开账本文件 %1（数据库密码不对，或者它不是账本文件）").arg(shown));
+        if (tables == 0)
+            throw Error(QStringLiteral("无法打开账本文件 %1: 文件是空的，不是账本文件").arg(shown));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::openNew(const QString &path, const QByteArray &key)
+{
+    openKeyed(path, key);
+}
+
+void Connection::openKeyed(const QString &path, const QByteArray &key)
+{
+    close();
+    const QString shown = QFileInfo(path).fileName();
+    // Read-write and never create: a missing ledger is an error, not a new file.
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (sqlite3_open_v2(nativePath.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+        close();
+        throw Error(QStringLiteral("无法打开账本文件 %1: %2").arg(shown, engine));
+    }
+    try {
+        if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
+            fail(QStringLiteral("无法打开账本文件 %1").arg(shown));
+        executeScript(sql::cipherSettings());
+        sqlite3_busy_timeout(db_, 5000);
+        executeScript(sql::connectionSettings());
+        registerFunctions(db_);
+    } catch (...) {
+        close();
+        throw;
+    }
+    path_ = path;
+}
+
+void Connection::close()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+void Connection::executeScript(const QString &script)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(handle(), script.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        throw Error(text);
+    }
+}
+
+Connection::Transaction::Transaction(Connection &connection) : connection_(connection)
+{
+    connection_.executeScript(QStringLiteral("begin immediate"));
+}
+
+Connection::Transaction::~Transaction()
+{
+    if (!done_ && connection_.connected())
+        sqlite3_exec(connection_.handle(), "rollback", nullptr, nullptr, nullptr);
+}
+
+void Connection::Transaction::commit()
+{
+    connection_.executeScript(QStringLiteral("commit"));
+    done_ = true;
+}
+
+} // namespace store

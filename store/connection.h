@@ -1,0 +1,53 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace store {
+
+// One open ledger file. Opening never creates the file, keys it and proves
+// the key by reading the schema, so a wrong key or a file that is no ledger
+// fails here without a byte of the file changing.
+class Connection {
+public:
+    explicit Connection(QString name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &name() const { return name_; }
+    void open(const QString &path, const QByteArray &key);
+    // Keys a file that exists and is still empty, to write a new ledger into.
+    void openNew(const QString &path, const QByteArray &key);
+    void close();
+    bool connected() const { return db_ != nullptr; }
+    const QString &path() const { return path_; }
+    sqlite3 *handle() const;
+
+    // Runs statements that take no values (schema, pragmas); throws on failure.
+    void executeScript(const QString &script);
+    // Raises an Error holding what and the engine's text.
+    [[noreturn]] void fail(const QString &what) const;
+
+    // All or nothing: commits when commit() is called, rolls back otherwise.
+    class Transaction {
+    public:
+        explicit Transaction(Connection &connection);
+        ~Transaction();
+        void commit();
+
+    private:
+        Connection &connection_;
+        bool done_ = false;
+    };
+
+private:
+    void openKeyed(const QString &path, const QByteArray &key);
+
+    QString name_;
+    QString path_;
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace store

@@ -1,0 +1,27 @@
+#include "datamodule.h"
+#include "settings.h"
+#include "statements.h"
+
+TDataModule2 *DataModule2 = nullptr;
+
+TDataModule2::TDataModule2(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule2"));
+    ADOQuery_chaxun.addSql(store::sql::kAllRecords);
+    ADOQuery_admin.addSql(QString());
+    ADOQuery_tongji.addSql(QString());
+    ADOQuery_olddata.addSql(store::sql::kAllRecordsUnordered);
+    ADOQuery_chushijine.addSql(store::sql::kOpeningBalance);
+    ADOQuery_flpx.addSql(store::sql::kAllCategories);
+
+    ADOConnection1.open(QString::fromLatin1(store::kLedgerFileName), store::databasePassword());
+    ADOQuery_chaxun.open();
+    ADOQuery_chushijine.open();
+    DataModule2 = this;
+}
+
+TDataModule2::~TDataModule2()
+{
+    if (DataModule2 == this)
+        DataModule2 = nullptr;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Every SQL text of the program. Values always travel as bound parameters
+// (":name"); nothing a user types ever becomes part of a statement's text.
+#include <QString>
+#include <QStringList>
+
+namespace store::sql {
+
+// --- Opening a ledger -------------------------------------------------------
+QString cipherSettings();
+QString connectionSettings();
+
+// --- Schema of a new ledger -----------------------------------------------------
+inline constexpr int kSchemaVersion = 1;
+QString createSchema();
+extern const QString kInsertOpeningBalance;   // :date, :amount, :remark
+extern const QString kInsertPassword;         // :pwd
+extern const QString kInsertNotice;           // :number, :caption, :address
+extern const QString kInsertCategory;         // :direction, :category, :number
+
+// --- Records (shouzhi) ------------------------------------------------------------
+extern const QString kAllRecords;             // newest first
+extern const QString kSearchRemark;           // :keyword
+extern const QString kCategoryRecordsInPeriod;// :category, :period
+extern const QString kInsertRecord;           // :date, :direction, :category, :amount, :remark
+extern const QString kAllRecordsUnordered;    // import source and target
+extern const QString kDeleteAllRecords;
+
+// --- Balance summary (":b" is the start date text) ---------------------------------
+extern const QString kExpenseSince;
+extern const QString kIncomeSince;
+
+// --- Statistics -----------------------------------------------------------------
+extern const QString kDayTotals;
+extern const QString kMonthTotals;
+extern const QString kYearTotals;
+extern const QString kCategoryBreakdown;      // :direction, :period, :total
+
+// --- Opening balance ------------------------------------------------------------
+extern const QString kOpeningBalance;
+extern const QString kUpdateOpeningBalance;   // :date, :amount, :remark
+
+// --- Login password -------------------------------------------------------------
+extern const QString kPasswords;
+extern const QString kUpdatePassword;         // :pwd
+
+// --- Categories -------------------------------------------------------------------
+extern const QString kCategoriesBySortNumber; // :direction
+extern const QString kCategoriesOfDirection;  // :direction
+extern const QString kAddCategory;            // :direction, :category
+extern const QString kDeleteCategory;         // :direction, :category
+extern const QString kAllCategoriesOrdered;
+extern const QString kAllCategories;
+extern const QStringList kUpdateSortNumber;   // two lines: :number / :direction, :category
+
+// --- Notices ----------------------------------------------------------------------
+extern const QString kNotice;                 // :number
+
+// --- Writes through an open result -------------------------------------------------
+// The key column that identifies a row for deletion, and what fills it on append.
+extern const QString kKeyColumn;
+QString deleteRowByKey(const QString &table);
+QString insertRow(const QString &table, const QStringList &columns);
+QString nextKey(const QString &table);
+
+// How a column's values are held: exact money, a ledger date, or as stored.
+bool isMoneyColumn(const QString &name);
+bool isDateColumn(const QString &name);
+
+} // namespace store::sql
