@@ -1,0 +1,5 @@
+// The balance summary on the entry page.
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+void TForm1::connectBalanceSummary() {}

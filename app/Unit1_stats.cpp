@@ -1,0 +1,5 @@
+// The statistics page.
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+void TForm1::connectStatisticsPage() {}

@@ -1,0 +1,106 @@
+#include "harness.h"
+#include "Unit1.h"
+
+#include "connection.h"
+#include "ledgerfile.h"
+#include "query.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace testing {
+
+ScriptedDialogs::ScriptedDialogs() { ui::setDialogSeam(this); }
+ScriptedDialogs::~ScriptedDialogs() { ui::setDialogSeam(nullptr); }
+
+QMessageBox::StandardButton ScriptedDialogs::show(const ui::Box &box)
+{
+    boxes << box;
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return box.defaultButton != QMessageBox::NoButton ? box.defaultButton : QMessageBox::Ok;
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList all;
+    for (const ui::Box &box : boxes)
+        all << box.text;
+    return all;
+}
+
+ScriptedShell::ScriptedShell() { ui::setShellSeam(this); }
+ScriptedShell::~ScriptedShell() { ui::setShellSeam(nullptr); }
+
+bool ScriptedShell::openUrl(const QUrl &url)
+{
+    opened << url;
+    return succeed;
+}
+
+bool ScriptedShell::startDetached(const QString &program, const QStringList &)
+{
+    started << program;
+    return succeed;
+}
+
+LedgerFolder::LedgerFolder(const QString &firstPassword, bool withLedger) : previous_(QDir::currentPath())
+{
+    if (withLedger)
+        store::createLedger(ledgerPath(), firstPassword, store::databasePassword());
+    QDir::setCurrent(dir_.path());
+}
+
+LedgerFolder::~LedgerFolder() { QDir::setCurrent(previous_); }
+
+QString LedgerFolder::ledgerPath() const { return QDir(dir_.path()).filePath(QStringLiteral("qlv.dll")); }
+
+QList<QStringList> rows(const QString &ledgerPath, const QString &statement, const QVariantMap &params)
+{
+    store::Connection connection(QStringLiteral("test"));
+    connection.open(ledgerPath, store::databasePassword());
+    store::Query query(connection, QStringLiteral("test"));
+    query.openWith(statement, params);
+    QList<QStringList> all;
+    for (int row = 0; row < query.recordCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < query.fieldCount(); ++column)
+            texts << query.text(row, column);
+        all << texts;
+    }
+    return all;
+}
+
+void execute(const QString &ledgerPath, const QString &statement, const QVariantMap &params)
+{
+    store::Connection connection(QStringLiteral("test"));
+    connection.open(ledgerPath, store::databasePassword());
+    store::Query query(connection, QStringLiteral("test"));
+    query.executeWith(statement, params);
+}
+
+ProgramUnderTest::ProgramUnderTest(const QString &firstPassword, bool show) : folder(firstPassword)
+{
+    started = program.start();
+    if (started && show) {
+        program.form1->show();
+        QApplication::setActiveWindow(program.form1.get());
+        QTest::qWait(0);
+    }
+}
+
+ProgramUnderTest::~ProgramUnderTest() = default;
+
+void ProgramUnderTest::login(const QString &password)
+{
+    auto *box = program.form1->findChild<QLineEdit *>(QStringLiteral("Edit3"));
+    auto *button = program.form1->findChild<QPushButton *>(QStringLiteral("Button16"));
+    box->setText(password);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace testing

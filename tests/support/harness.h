@@ -1,0 +1,82 @@
+#pragma once
+// Shared fixtures of the test suites: a temporary folder holding a starter
+// ledger as the current folder, a scripted double for the dialog seam and the
+// shell seam, and the program's objects made as the program entry makes them.
+#include "dialogs.h"
+#include "program.h"
+#include "shell.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <memory>
+
+namespace testing {
+
+// Records every box and answers it: with the next scripted answer, or else
+// with the box's default button (OK when it has none).
+class ScriptedDialogs : public ui::DialogSeam {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    QMessageBox::StandardButton show(const ui::Box &box) override;
+
+    QList<ui::Box> boxes;
+    QList<QMessageBox::StandardButton> answers;
+    // Texts of the boxes shown so far, in order.
+    QStringList texts() const;
+};
+
+// Records what the program asked the desktop to open or start.
+class ScriptedShell : public ui::ShellSeam {
+public:
+    ScriptedShell();
+    ~ScriptedShell() override;
+    bool openUrl(const QUrl &url) override;
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+
+    QList<QUrl> opened;
+    QStringList started;
+    bool succeed = true;
+};
+
+// A fresh temporary folder, made the current folder, with a starter ledger
+// qlv.dll whose first password is given (or none, when withLedger is false).
+class LedgerFolder {
+public:
+    explicit LedgerFolder(const QString &firstPassword = QString(), bool withLedger = true);
+    ~LedgerFolder();
+    QString path() const { return dir_.path(); }
+    QString ledgerPath() const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// Runs a statement on the ledger through a connection of its own and gives
+// every row as texts (as the grids show them).
+QList<QStringList> rows(const QString &ledgerPath, const QString &statement,
+                        const QVariantMap &params = {});
+// Runs a changing statement on the ledger through a connection of its own.
+void execute(const QString &ledgerPath, const QString &statement, const QVariantMap &params = {});
+
+// The program in a temporary folder: ledger, seams, and the three objects
+// made as the program entry makes them; the main window shown (offscreen).
+class ProgramUnderTest {
+public:
+    explicit ProgramUnderTest(const QString &firstPassword = QString(), bool show = true);
+    ~ProgramUnderTest();
+
+    // Types the password into the login box and presses the login button.
+    void login(const QString &password = QString());
+
+    LedgerFolder folder;
+    ScriptedDialogs dialogs;
+    ScriptedShell shell;
+    app::Program program;
+    bool started = false;
+};
+
+} // namespace testing

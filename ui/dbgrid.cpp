@@ -1,0 +1,286 @@
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "guard.h"
+
+#include "datamodule.h"
+#include "statements.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ui {
+
+// ---------------------------------------------------------------- QueryModel
+
+QueryModel::QueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void QueryModel::setDataSource(store::DataSource *source)
+{
+    if (query_)
+        query_->disconnect(this);
+    query_ = source ? &source->dataSet() : nullptr;
+    if (query_) {
+        connect(query_, &store::Query::opened, this, &QueryModel::reset);
+        connect(query_, &store::Query::closed, this, &QueryModel::reset);
+        connect(query_, &store::Query::rowsFetched, this, [this](int, int last) {
+            if (inReset_ || last < rows_)
+                return;
+            beginInsertRows({}, rows_, last);
+            rows_ = last + 1;
+            endInsertRows();
+        });
+        connect(query_, &store::Query::rowRemoved, this, [this](int row) {
+            if (row >= rows_)
+                return;
+            beginRemoveRows({}, row, row);
+            --rows_;
+            endRemoveRows();
+        });
+    }
+    reset();
+}
+
+void QueryModel::setColumns(std::vector<Column> columns)
+{
+    columns_ = std::move(columns);
+    reset();
+}
+
+void QueryModel::reset()
+{
+    inReset_ = true;
+    beginResetModel();
+    fields_.clear();
+    rows_ = 0;
+    if (query_ && query_->isOpen()) {
+        rows_ = query_->fetchedCount();
+        if (columns_.empty()) {
+            for (int f = 0; f < query_->fieldCount(); ++f)
+                fields_.push_back(f);
+        } else {
+            for (const Column &column : columns_) {
+                int field = -1;
+                for (int f = 0; f < query_->fieldCount(); ++f)
+                    if (query_->fieldName(f).compare(column.field, Qt::CaseInsensitive) == 0)
+                        field = f;
+                fields_.push_back(field);
+            }
+        }
+    }
+    endResetModel();
+    inReset_ = false;
+}
+
+int QueryModel::fieldOf(int column) const
+{
+    return column >= 0 && size_t(column) < fields_.size() ? fields_[size_t(column)] : -1;
+}
+
+QString QueryModel::fieldName(int column) const
+{
+    if (!columns_.empty())
+        return size_t(column) < columns_.size() ? columns_[size_t(column)].field : QString();
+    const int field = fieldOf(column);
+    return field >= 0 ? query_->fieldName(field) : QString();
+}
+
+int QueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+
+int QueryModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return columns_.empty() ? int(fields_.size()) : int(columns_.size());
+}
+
+QVariant QueryModel::data(const QModelIndex &index, int role) const
+{
+    const int field = fieldOf(index.column());
+    if (!index.isValid() || field < 0 || index.row() >= rows_)
+        return {};
+    if (role == Qt::DisplayRole)
+        return query_->text(index.row(), field);
+    if (role == Qt::TextAlignmentRole)
+        return store::sql::isMoneyColumn(query_->fieldName(field))
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return query_ && section == query_->currentRow() ? QStringLiteral("▶") : QString();
+    if (!columns_.empty())
+        return size_t(section) < columns_.size() ? columns_[size_t(section)].title : QString();
+    return fieldName(section);
+}
+
+bool QueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && query_ && query_->isOpen() && query_->canFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        guarded([&] { query_->fetchMore(64); });
+}
+
+// -------------------------------------------------------------------- DBGrid
+
+class DBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const Cell cell = grid_->drawnCell(index.row(), index.column());
+        painter->save();
+        painter->fillRect(option.rect, cell.background);
+        painter->setPen(cell.foreground);
+        painter->setFont(cell.font);
+        const QRect textRect = option.rect.adjusted(2, 0, -2, 0);
+        const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(textRect, int(alignment),
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                        textRect.width()));
+        painter->restore();
+    }
+
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr; // the grids of this program are read-only
+    }
+
+private:
+    DBGrid *grid_;
+};
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new QueryModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new Delegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setShowGrid(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(12);
+    verticalHeader()->setHighlightSections(false);
+    setRowSelect(false);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const auto &columns = model_->columns();
+        for (size_t c = 0; c < columns.size(); ++c)
+            setColumnWidth(int(c), columns[c].width);
+        if (query() && query()->isOpen() && model_->rowCount() > 0)
+            followQuery(query()->currentRow());
+    });
+}
+
+void DBGrid::setDataSource(store::DataSource *source)
+{
+    model_->setDataSource(source);
+    if (query())
+        connect(query(), &store::Query::currentChanged, this, &DBGrid::followQuery);
+}
+
+void DBGrid::setColumns(std::vector<QueryModel::Column> columns) { model_->setColumns(std::move(columns)); }
+
+void DBGrid::setRowSelect(bool wholeRow)
+{
+    setSelectionBehavior(wholeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void DBGrid::followQuery(int row)
+{
+    if (following_ || row < 0 || row >= model_->rowCount())
+        return;
+    following_ = true;
+    const int column = std::max(0, currentIndex().column());
+    setCurrentIndex(model_->index(row, column));
+    following_ = false;
+    emit model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!following_ && current.isValid() && query() && current.row() != query()->currentRow()) {
+        following_ = true;
+        guarded([&] { query()->setCurrentRow(current.row()); });
+        following_ = false;
+    }
+    viewport()->update();
+    if (model_->rowCount() > 0)
+        emit model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
+}
+
+DBGrid::Cell DBGrid::defaultCell(int row, int column) const
+{
+    Cell cell{row, column, model_->fieldName(column), 0, palette().color(QPalette::Base),
+              palette().color(QPalette::Text), font()};
+    const QModelIndex current = currentIndex();
+    const bool isCurrent = current.isValid() && current.row() == row
+                           && (selectionBehavior() == SelectRows || current.column() == column);
+    if (isCurrent) {
+        cell.state |= Selected;
+        if (hasFocus())
+            cell.state |= Focused;
+    }
+    if ((cell.state & Selected) && (cell.state & Focused)) {
+        cell.background = palette().color(QPalette::Highlight);
+        cell.foreground = palette().color(QPalette::HighlightedText);
+    }
+    return cell;
+}
+
+DBGrid::Cell DBGrid::drawnCell(int row, int column) const
+{
+    Cell cell = defaultCell(row, column);
+    if (drawHook_)
+        guarded([&] { drawHook_(cell); });
+    return cell;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        guarded([&] { deleteCurrentRow(); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::deleteCurrentRow()
+{
+    store::Query *q = query();
+    if (!q || !q->isOpen() || q->fetchedCount() == 0)
+        return;
+    if (confirmDelete_
+        && messageBox(QStringLiteral("确认"), QStringLiteral("删除这条记录吗？"),
+                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question,
+                      QMessageBox::Cancel)
+               != QMessageBox::Ok)
+        return;
+    q->deleteCurrent();
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        emit cellClicked(index.row(), index.column());
+}
+
+} // namespace ui

@@ -1,0 +1,106 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+namespace store {
+class DataSource;
+class Query;
+} // namespace store
+
+namespace ui {
+
+// The rows of a query as a table, read lazily as the view scrolls.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        int width = 64;
+    };
+
+    explicit QueryModel(QObject *parent = nullptr);
+    void setDataSource(store::DataSource *source);
+    store::Query *query() const { return query_; }
+    // Fixed columns; with none, every field of the result is a column.
+    void setColumns(std::vector<Column> columns);
+    const std::vector<Column> &columns() const { return columns_; }
+    // The result's field shown in column, or -1 while it has no such field.
+    int fieldOf(int column) const;
+    QString fieldName(int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    void reset();
+
+    store::Query *query_ = nullptr;
+    std::vector<Column> columns_;
+    std::vector<int> fields_;
+    int rows_ = 0;
+    bool inReset_ = false;
+};
+
+// A grid bound to a data source: a title row, an indicator column marking the
+// current row, resizable columns, whole-row or single-cell selection. The
+// grid's current row is its query's current row.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum DrawState { Selected = 1, Focused = 2 };
+    struct Cell {
+        int row;
+        int column;           // the grid column
+        QString field;        // the field it shows
+        int state;            // DrawState flags
+        QColor background;    // the hook may change these two
+        QColor foreground;
+        QFont font;
+    };
+    using DrawHook = std::function<void(Cell &)>;
+
+    explicit DBGrid(QWidget *parent = nullptr);
+
+    void setDataSource(store::DataSource *source);
+    store::Query *query() const { return model_->query(); }
+    QueryModel *queryModel() const { return model_; }
+    void setColumns(std::vector<QueryModel::Column> columns);
+    void setRowSelect(bool wholeRow);
+    void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
+    // Ctrl+Delete deletes the current row; with confirm, only after a Yes.
+    void setCtrlDeleteConfirms(bool confirm) { confirmDelete_ = confirm; }
+    // The colours a cell gets before the draw hook runs.
+    Cell defaultCell(int row, int column) const;
+    // The colours a cell is drawn with: the default, then the hook.
+    Cell drawnCell(int row, int column) const;
+
+signals:
+    // A left click on a data cell (not the title row nor the indicator column).
+    void cellClicked(int row, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    class Delegate;
+    void followQuery(int row);
+    void deleteCurrentRow();
+
+    QueryModel *model_;
+    DrawHook drawHook_;
+    bool confirmDelete_ = true;
+    bool following_ = false;
+};
+
+} // namespace ui

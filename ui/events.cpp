@@ -1,0 +1,34 @@
+#include "events.h"
+#include "guard.h"
+
+namespace ui {
+
+namespace {
+class EventHook : public QObject {
+public:
+    EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
+        : QObject(watched), type_(type), handler_(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            guarded([&] { handler_(event); });
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void(QEvent *)> handler_;
+};
+} // namespace
+
+void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
+{
+    new EventHook(watched, type, std::move(handler));
+}
+
+} // namespace ui

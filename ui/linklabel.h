@@ -1,0 +1,29 @@
+#pragma once
+#include <QLabel>
+
+namespace ui {
+
+// A label used as a link: fixed size, hand cursor, underlined text in its
+// own colour; tells of clicks and of the mouse entering, moving and leaving.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(QWidget *parent = nullptr);
+
+    QColor fontColor() const;
+    void setFontColor(const QColor &color);
+
+signals:
+    void clicked();
+    void mouseEntered();
+    void mouseLeft();
+    void mouseMoved();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+};
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#include "look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+QString sansFamily()
+{
+    for (const char *family : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei", "Droid Sans Fallback"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            return QString::fromLatin1(family);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QFont sansFont(int pixelSize)
+{
+    QFont font(sansFamily());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Compiled into the program in place of a skin file.
+constexpr auto kStyleSheet = R"CSS(
+QToolTip { color: #000000; background-color: #ffffe1; border: 1px solid #767676; }
+QGroupBox { margin-top: 6px; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }
+)CSS";
+} // namespace
+
+void applyLook(QApplication &application)
+{
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = application.style()->standardPalette();
+    palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    application.setPalette(palette);
+    application.setFont(windowFont());
+    application.setStyleSheet(QString::fromUtf8(kStyleSheet));
+}
+
+QFont windowFont() { return sansFont(11); }
+
+void useBoldBoxFont(QWidget *box)
+{
+    QFont font = sansFont(16);
+    font.setBold(true);
+    box->setFont(font);
+    box->setFixedHeight(box->height());
+}
+
+QColor selectionColor() { return QColor(0xD7, 0xE4, 0xF2); }
+
+QColor fromBgr(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+} // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+class QWidget;
+
+namespace ui {
+
+// One fixed look for the whole program: the Fusion style, a fixed palette and
+// the desktop's sans font with CJK coverage.
+void applyLook(QApplication &application);
+
+// The window font, character height 11 pixels.
+QFont windowFont();
+// The bold 16-pixel font of the password and amount boxes; fixed height.
+void useBoldBoxFont(QWidget *box);
+
+// The selection colour of the record grids.
+QColor selectionColor();
+// A plain colour given as 0x00BBGGRR.
+QColor fromBgr(quint32 bgr);
+
+} // namespace ui

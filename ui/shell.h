@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace ui {
+
+// The desktop services the program asks for. Tests replace them so that
+// nothing is opened or started for real.
+class ShellSeam {
+public:
+    virtual ~ShellSeam() = default;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
+// Installs a seam; nullptr brings back the real desktop.
+void setShellSeam(ShellSeam *seam);
+
+bool openUrl(const QUrl &url);
+// Starts the first desktop calculator found on PATH; false when none starts.
+bool startCalculator();
+
+} // namespace ui
