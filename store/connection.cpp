@@ -117,14 +117,15 @@ void Connection::openKeyed(const QString &path, const QByteArray &key)
     }
     try {
         if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
-            fail(QStringLiteral("无法打开账本文件 %1").arg(shown));
+            throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
         executeScript(sql::cipherSettings());
         sqlite3_busy_timeout(db_, 5000);
         executeScript(sql::connectionSettings());
         registerFunctions(db_);
-    } catch (...) {
+    } catch (const Error &error) {
         close();
-        throw;
+        throw Error(QStringLiteral("无法打开账本文件 %1（数据库密码不对，或者它不是账本文件）: %2")
+                        .arg(shown, error.text()));
     }
     path_ = path;
 }

@@ -212,6 +212,11 @@ int Query::fetchMore(int count)
     const int before = fetchedCount();
     while (count-- > 0 && stmt_ && step()) {
     }
+    // One row of look-ahead: a result that has just been read to its end
+    // releases its statement now rather than at the next fetch, so small
+    // results never keep the file locked against other programs.
+    if (stmt_)
+        step();
     const int after = fetchedCount();
     if (after > before)
         emit rowsFetched(before, after - 1);
