@@ -14,7 +14,7 @@ namespace app {
 void initApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("qlv"));
-    application.setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    ui::setApplicationTitle(QString::fromUtf8(kApplicationTitle));
     ui::applyLook(application);
 }
 

@@ -84,7 +84,7 @@ void ShellTest::startsWithTheThreeObjectsInOrder()
     QVERIFY(!Form3->isVisible());
     QCOMPARE(p.program.form1->windowTitle(),
              QStringLiteral("QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件"));
-    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Qelvo-家庭流水账(财务)速记软件"));
+    QCOMPARE(ui::applicationTitle(), QStringLiteral("Qelvo-家庭流水账(财务)速记软件"));
     QVERIFY(DataModule2->ADOQuery_chaxun.isOpen());
     QVERIFY(DataModule2->ADOQuery_chushijine.isOpen());
     QVERIFY(!DataModule2->ADOConnection2.connected());
@@ -225,7 +225,6 @@ void ShellTest::errorDisplayAddsAFullStop()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     testing::ScriptedDialogs dialogs;
-    QApplication::setApplicationDisplayName(QString::fromUtf8(app::kApplicationTitle));
     ui::guarded([&] { throw store::Error(text); });
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].text, shown);

@@ -29,7 +29,15 @@ QMessageBox::StandardButton show(Box box) { return currentSeam->show(box); }
 
 void setDialogSeam(DialogSeam *seam) { currentSeam = seam ? seam : &realDialogs; }
 
-QString applicationTitle() { return QApplication::applicationDisplayName(); }
+QString &title()
+{
+    static QString text;
+    return text;
+}
+
+QString applicationTitle() { return title(); }
+
+void setApplicationTitle(const QString &text) { title() = text; }
 
 QMessageBox::StandardButton messageBox(const QString &caption, const QString &text,
                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,

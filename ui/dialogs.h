@@ -26,7 +26,9 @@ public:
 void setDialogSeam(DialogSeam *seam);
 
 // The application title: caption of plain messages and of the error display.
+// Kept apart from Qt's display name, which X11 would add to every window title.
 QString applicationTitle();
+void setApplicationTitle(const QString &title);
 
 // A system message box without owner window ("警告", "提示").
 QMessageBox::StandardButton messageBox(const QString &caption, const QString &text,

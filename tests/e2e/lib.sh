@@ -1,0 +1,84 @@
+# Helpers of the end-to-end scripts: the real qlv under Xvfb, driven with
+# xdotool. Sourced by each scenario; QLV_BUILD is the build folder.
+set -euo pipefail
+
+: "${QLV_BUILD:?QLV_BUILD must name the build folder}"
+QLV_KEY=${QLV_DB_PASSWORD:-kfw+3917}
+WORK=$(mktemp -d)
+DISPLAY_NUMBER=$((90 + RANDOM % 500))
+export DISPLAY=:$DISPLAY_NUMBER
+unset QT_QPA_PLATFORM
+XVFB_PID=
+QLV_PID=
+
+cleanup() {
+  [[ -n $QLV_PID ]] && kill "$QLV_PID" 2>/dev/null || true
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_display() {
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return; sleep 0.1; done
+  fail "Xvfb did not start"
+}
+
+# new_ledger [password]: a starter ledger in the work folder.
+new_ledger() {
+  if [[ $# -gt 0 ]]; then "$QLV_BUILD/tools/qlv-newdb" "$WORK" --password "$1" >/dev/null
+  else "$QLV_BUILD/tools/qlv-newdb" "$WORK" >/dev/null; fi
+}
+
+start_qlv() {
+  (cd "$WORK" && exec "$QLV_BUILD/app/qlv") >"$WORK/qlv.log" 2>&1 &
+  QLV_PID=$!
+}
+
+# wait_window NAME: prints the id of the window whose title is exactly NAME.
+wait_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --name . 2>/dev/null || true); do
+      [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && { echo "$id"; return; }
+    done
+    sleep 0.1
+  done
+  fail "no window named '$1'"
+}
+
+# click WINDOW X Y: a left click at client position X, Y of the window.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+
+# type_text WINDOW TEXT: types into the control that has the focus.
+type_text() {
+  xdotool type --window "$1" --delay 30 "$2"
+  sleep 0.2
+}
+
+key() {
+  xdotool key --window "$1" "$2"
+  sleep 0.3
+}
+
+# ledger_sql STATEMENT: runs a statement on the work folder's ledger.
+ledger_sql() {
+  printf "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n%s;\n" "$QLV_KEY" "$1" \
+    | sqlcipher "$WORK/qlv.dll" | grep -v '^ok$' || true
+}
+
+screenshot() { import -window root "$1" 2>/dev/null || true; }
+
+# exit_code_of_qlv: waits for qlv to end and prints its exit code.
+exit_code_of_qlv() {
+  local rc=0
+  wait "$QLV_PID" || rc=$?
+  QLV_PID=
+  echo "$rc"
+}
