@@ -8,9 +8,24 @@ LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    underline();
+}
+
+// Whatever font the form or the style gives, a link stays underlined.
+void LinkLabel::underline()
+{
+    if (font().underline())
+        return;
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
+}
+
+void LinkLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        underline();
 }
 
 QColor LinkLabel::fontColor() const { return palette().color(QPalette::WindowText); }

@@ -26,12 +26,6 @@ QFont sansFont(int pixelSize)
     return font;
 }
 
-// Compiled into the program in place of a skin file.
-constexpr auto kStyleSheet = R"CSS(
-QToolTip { color: #000000; background-color: #ffffe1; border: 1px solid #767676; }
-QGroupBox { margin-top: 6px; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }
-)CSS";
 } // namespace
 
 void applyLook(QApplication &application)
@@ -45,9 +39,10 @@ void applyLook(QApplication &application)
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
     application.setPalette(palette);
     application.setFont(windowFont());
-    application.setStyleSheet(QString::fromUtf8(kStyleSheet));
 }
 
 QFont windowFont() { return sansFont(11); }
