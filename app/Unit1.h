@@ -1,4 +1,6 @@
 #pragma once
+#include "dbgrid.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -31,14 +33,52 @@ public:
     void Button17Click(QObject *Sender);
 
     // --- entry page and balance summary (Unit1_entry.cpp, Unit1_balance.cpp) ---
+    // Colour of the page's links at rest (0x00BBGGRR).
+    static constexpr quint32 kLinkGrey = 8421504;
+    // The keypad's digits and point (Button1 … Button11) share this handler:
+    // each appends its own caption.
+    void Button1Click(QObject *Sender);
+    void Button12Click(QObject *Sender);
+    // Key is set to the null character to discard it.
+    void Edit1KeyPress(QObject *Sender, QChar &Key);
+    void ComboBox2Change(QObject *Sender);
+    void ComboBox1Enter(QObject *Sender);
+    void ComboBox1Exit(QObject *Sender);
+    void ComboBox1Change(QObject *Sender);
+    void Label19MouseEnter(QObject *Sender);
+    void Label19MouseLeave(QObject *Sender);
+    void Label34MouseEnter(QObject *Sender);
+    void Label34MouseLeave(QObject *Sender);
+    void Button21Click(QObject *Sender);
+    void Button13Click(QObject *Sender);
+    void Label35MouseMove(QObject *Sender);
+    void Label35MouseLeave(QObject *Sender);
 
     // --- query page (Unit1_query.cpp) ---
+    void TabSheet2Show(QObject *Sender);
+    void Button14Click(QObject *Sender);
+    void Edit7KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void Button26Click(QObject *Sender);
+    void Button15Click(QObject *Sender);
+    void DBGrid1DrawColumnCell(QObject *Sender, ui::DBGrid::Cell &Cell);
 
     // --- statistics page (Unit1_stats.cpp) ---
+    void TabSheet3Show(QObject *Sender);
+    void Button18Click(QObject *Sender);
+    void Button19Click(QObject *Sender);
+    void Button20Click(QObject *Sender);
+    void DBGrid2CellClick(QObject *Sender, int Column);
+    void DBGrid2DrawColumnCell(QObject *Sender, ui::DBGrid::Cell &Cell);
+    void DBGrid3DrawColumnCell(QObject *Sender, ui::DBGrid::Cell &Cell);
+    // Opens the detail window for the clicked category.
+    void DBGrid3CellClick(QObject *Sender, int Column);
 
     // --- opening balance settings (Unit1_opening.cpp) ---
     // Loads the opening balance row into TabSheet11 and Label42.
     void loadOpeningBalance();
+    void Button27Click(QObject *Sender);
+    // Sets Label42 from the opening balance row.
+    void showStartDate();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,11 +1,15 @@
 #pragma once
+#include "dbgrid.h"
+
 #include <QDialog>
 
 namespace Ui {
 class TForm3;
 }
 
-// The detail window: the records of one category in one period.
+// The detail window: the records of one category in one period, opened
+// modally from the category breakdown. Label1 holds the period and Label2 the
+// category; the opener fills them before showing the window.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
@@ -13,6 +17,14 @@ public:
     ~TForm3() override;
 
     Ui::TForm3 *ui;
+
+    void FormShow(QObject *Sender);
+    void DBGrid1DrawColumnCell(QObject *Sender, ui::DBGrid::Cell &Cell);
+    void DBGrid1CellClick(QObject *Sender, int Column);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 extern TForm3 *Form3;

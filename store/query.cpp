@@ -407,12 +407,18 @@ void Query::setFieldText(int position, const QString &text)
     const QString &origin = columns_[size_t(position)].origin;
     if (origin == sql::kKeyColumn)
         return; // the key is the engine's to fill
-    if (sql::isMoneyColumn(origin))
-        (*pending_)[size_t(position)] = text.isEmpty() ? QVariant() : QVariant(Money::parseOrThrow(text).units());
-    else if (sql::isDateColumn(origin))
-        (*pending_)[size_t(position)] = toLedgerDateOrThrow(text);
-    else
-        (*pending_)[size_t(position)] = text;
+    try {
+        if (sql::isMoneyColumn(origin))
+            (*pending_)[size_t(position)] = text.isEmpty() ? QVariant() : QVariant(Money::parseOrThrow(text).units());
+        else if (sql::isDateColumn(origin))
+            (*pending_)[size_t(position)] = toLedgerDateOrThrow(text);
+        else
+            (*pending_)[size_t(position)] = text;
+    } catch (const Error &) {
+        // A row with a refused field is never stored, not even by a later post.
+        pending_.reset();
+        throw;
+    }
 }
 
 void Query::post()

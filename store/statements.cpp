@@ -18,6 +18,63 @@ QString connectionSettings()
                           "PRAGMA foreign_keys = OFF;");
 }
 
+namespace {
+
+// The summary tables hold, per period and direction, the sum of the amounts
+// (null while no record of the group has an amount, as sum() gives it), the
+// number of records and the number of those with an amount.
+QString summaryTable(const QString &table, const QString &period)
+{
+    return QStringLiteral(R"SQL(
+create table %1(
+    %2 text not null,
+    方向 text not null,
+    金额 integer,
+    笔数 integer not null,
+    有金额笔数 integer not null,
+    primary key(%2, 方向)
+) without rowid;
+)SQL").arg(table, period);
+}
+
+// Statements of a trigger that count record r (new or old) into its group,
+// or take it out again.
+QString countIn(const QString &table, const QString &period, const QString &periodOf)
+{
+    return QStringLiteral(R"SQL(
+    insert or ignore into %1 values(%3, ifnull(new.方向, ''), null, 0, 0);
+    update %1 set 金额 = case when new.金额 is null then 金额 else ifnull(金额, 0) + new.金额 end,
+                  笔数 = 笔数 + 1, 有金额笔数 = 有金额笔数 + (new.金额 is not null)
+        where %2 = %3 and 方向 = ifnull(new.方向, '');
+)SQL").arg(table, period, periodOf.arg(QStringLiteral("new")));
+}
+
+QString countOut(const QString &table, const QString &period, const QString &periodOf)
+{
+    return QStringLiteral(R"SQL(
+    update %1 set 金额 = case when old.金额 is null then 金额 when 有金额笔数 = 1 then null
+                            else 金额 - old.金额 end,
+                  笔数 = 笔数 - 1, 有金额笔数 = 有金额笔数 - (old.金额 is not null)
+        where %2 = %3 and 方向 = ifnull(old.方向, '');
+    delete from %1 where %2 = %3 and 方向 = ifnull(old.方向, '') and 笔数 = 0;
+)SQL").arg(table, period, periodOf.arg(QStringLiteral("old")));
+}
+
+QString summaryTriggers()
+{
+    const QString day = QStringLiteral("rihuizong"), month = QStringLiteral("yuehuizong");
+    const QString dayKey = QStringLiteral("日期"), monthKey = QStringLiteral("月份");
+    const QString dayOf = QStringLiteral("%1.日期"), monthOf = QStringLiteral("substr(%1.日期, 1, 7)");
+    const QString in = countIn(day, dayKey, dayOf) + countIn(month, monthKey, monthOf);
+    const QString out = countOut(day, dayKey, dayOf) + countOut(month, monthKey, monthOf);
+    return QStringLiteral("create trigger shouzhi_added after insert on shouzhi begin%1end;\n"
+                          "create trigger shouzhi_removed after delete on shouzhi begin%2end;\n"
+                          "create trigger shouzhi_changed after update of 日期, 方向, 金额 on shouzhi begin%2%1end;\n")
+        .arg(in, out);
+}
+
+} // namespace
+
 // shouzhi is kept in date order (clustered on 日期, 编号) so that the list,
 // the search and a period's breakdown read it in sequence. rihuizong and
 // yuehuizong hold the day and month totals per direction; the triggers keep
@@ -38,57 +95,10 @@ create table shouzhi(
 ) without rowid;
 create unique index shouzhi_bianhao on shouzhi(编号);
 create index shouzhi_xiangmu on shouzhi(项目, 日期);
-
-create table rihuizong(
-    日期 text not null,
-    方向 text not null,
-    金额 integer not null,
-    笔数 integer not null,
-    primary key(日期, 方向)
-) without rowid;
-create index rihuizong_fangxiang on rihuizong(方向, 日期, 金额);
-
-create table yuehuizong(
-    月份 text not null,
-    方向 text not null,
-    金额 integer not null,
-    笔数 integer not null,
-    primary key(月份, 方向)
-) without rowid;
-
-create trigger shouzhi_added after insert on shouzhi begin
-    insert or ignore into rihuizong values(new.日期, ifnull(new.方向, ''), 0, 0);
-    update rihuizong set 金额 = 金额 + ifnull(new.金额, 0), 笔数 = 笔数 + 1
-        where 日期 = new.日期 and 方向 = ifnull(new.方向, '');
-    insert or ignore into yuehuizong values(substr(new.日期, 1, 7), ifnull(new.方向, ''), 0, 0);
-    update yuehuizong set 金额 = 金额 + ifnull(new.金额, 0), 笔数 = 笔数 + 1
-        where 月份 = substr(new.日期, 1, 7) and 方向 = ifnull(new.方向, '');
-end;
-
-create trigger shouzhi_removed after delete on shouzhi begin
-    update rihuizong set 金额 = 金额 - ifnull(old.金额, 0), 笔数 = 笔数 - 1
-        where 日期 = old.日期 and 方向 = ifnull(old.方向, '');
-    delete from rihuizong where 日期 = old.日期 and 方向 = ifnull(old.方向, '') and 笔数 = 0;
-    update yuehuizong set 金额 = 金额 - ifnull(old.金额, 0), 笔数 = 笔数 - 1
-        where 月份 = substr(old.日期, 1, 7) and 方向 = ifnull(old.方向, '');
-    delete from yuehuizong where 月份 = substr(old.日期, 1, 7) and 方向 = ifnull(old.方向, '') and 笔数 = 0;
-end;
-
-create trigger shouzhi_changed after update of 日期, 方向, 金额 on shouzhi begin
-    update rihuizong set 金额 = 金额 - ifnull(old.金额, 0), 笔数 = 笔数 - 1
-        where 日期 = old.日期 and 方向 = ifnull(old.方向, '');
-    delete from rihuizong where 日期 = old.日期 and 方向 = ifnull(old.方向, '') and 笔数 = 0;
-    update yuehuizong set 金额 = 金额 - ifnull(old.金额, 0), 笔数 = 笔数 - 1
-        where 月份 = substr(old.日期, 1, 7) and 方向 = ifnull(old.方向, '');
-    delete from yuehuizong where 月份 = substr(old.日期, 1, 7) and 方向 = ifnull(old.方向, '') and 笔数 = 0;
-    insert or ignore into rihuizong values(new.日期, ifnull(new.方向, ''), 0, 0);
-    update rihuizong set 金额 = 金额 + ifnull(new.金额, 0), 笔数 = 笔数 + 1
-        where 日期 = new.日期 and 方向 = ifnull(new.方向, '');
-    insert or ignore into yuehuizong values(substr(new.日期, 1, 7), ifnull(new.方向, ''), 0, 0);
-    update yuehuizong set 金额 = 金额 + ifnull(new.金额, 0), 笔数 = 笔数 + 1
-        where 月份 = substr(new.日期, 1, 7) and 方向 = ifnull(new.方向, '');
-end;
-
+)SQL") + summaryTable(QStringLiteral("rihuizong"), QStringLiteral("日期"))
+        + QStringLiteral("create index rihuizong_fangxiang on rihuizong(方向, 日期, 金额);\n")
+        + summaryTable(QStringLiteral("yuehuizong"), QStringLiteral("月份")) + summaryTriggers()
+        + QStringLiteral(R"SQL(
 create table fenlei(
     方向 text not null,
     分类 text not null,
@@ -223,6 +233,6 @@ bool isMoneyColumn(const QString &name)
     return money.contains(name);
 }
 
-bool isDateColumn(const QString &name) { return name == QLatin1String("日期"); }
+bool isDateColumn(const QString &name) { return name == QStringLiteral("日期"); }
 
 } // namespace store::sql

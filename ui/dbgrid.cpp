@@ -22,11 +22,20 @@ void QueryModel::setDataSource(store::DataSource *source)
         query_->disconnect(this);
     query_ = source ? &source->dataSet() : nullptr;
     if (query_) {
+        // The data module may go before the window that shows its queries.
+        connect(query_, &QObject::destroyed, this, [this] {
+            query_ = nullptr;
+            reset();
+        });
         connect(query_, &store::Query::opened, this, &QueryModel::reset);
         connect(query_, &store::Query::closed, this, &QueryModel::reset);
         connect(query_, &store::Query::rowsFetched, this, [this](int, int last) {
             if (inReset_ || last < rows_)
                 return;
+            if (showsBlankRow()) {
+                reset(); // the first row takes the blank line's place
+                return;
+            }
             beginInsertRows({}, rows_, last);
             rows_ = last + 1;
             endInsertRows();
@@ -34,9 +43,15 @@ void QueryModel::setDataSource(store::DataSource *source)
         connect(query_, &store::Query::rowRemoved, this, [this](int row) {
             if (row >= rows_)
                 return;
+            if (blankRow_ && rows_ == 1 && !query_->canFetchMore()) {
+                reset(); // the last row leaves the blank line behind
+                return;
+            }
+            removing_ = true;
             beginRemoveRows({}, row, row);
             --rows_;
             endRemoveRows();
+            removing_ = false;
         });
     }
     reset();
@@ -86,7 +101,23 @@ QString QueryModel::fieldName(int column) const
     return field >= 0 ? query_->fieldName(field) : QString();
 }
 
-int QueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+void QueryModel::setBlankRowWhenEmpty(bool blank)
+{
+    blankRow_ = blank;
+    reset();
+}
+
+bool QueryModel::showsBlankRow() const
+{
+    return blankRow_ && rows_ == 0 && query_ && query_->isOpen() && !query_->canFetchMore();
+}
+
+int QueryModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return showsBlankRow() ? 1 : rows_;
+}
 
 int QueryModel::columnCount(const QModelIndex &parent) const
 {
@@ -171,6 +202,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new QueryModel(this
     setShowGrid(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false); // a title click neither sorts nor selects
+    horizontalHeader()->setMinimumSectionSize(4);       // narrow columns such as a "%" column
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
@@ -187,6 +220,15 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new QueryModel(this
 
 void DBGrid::setDataSource(store::DataSource *source)
 {
+    if (source == source_)
+        return;
+    if (query())
+        disconnect(query(), &store::Query::currentChanged, this, &DBGrid::followQuery);
+    if (source_)
+        disconnect(source_, &QObject::destroyed, this, nullptr);
+    source_ = source;
+    if (source_)
+        connect(source_, &QObject::destroyed, this, [this] { source_ = nullptr; });
     model_->setDataSource(source);
     if (query())
         connect(query(), &store::Query::currentChanged, this, &DBGrid::followQuery);
@@ -213,7 +255,9 @@ void DBGrid::followQuery(int row)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (!following_ && current.isValid() && query() && current.row() != query()->currentRow()) {
+    // While a deleted row leaves, the view's interim current row is not the query's.
+    if (!following_ && !model_->removingRow() && current.isValid() && query()
+        && current.row() != query()->currentRow()) {
         following_ = true;
         guarded([&] { query()->setCurrentRow(current.row()); });
         following_ = false;

@@ -29,6 +29,11 @@ public:
     // Fixed columns; with none, every field of the result is a column.
     void setColumns(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return columns_; }
+    // An open result without rows shows one blank line, a place to click.
+    void setBlankRowWhenEmpty(bool blank);
+    bool showsBlankRow() const;
+    // True while a row deleted in the query leaves the table.
+    bool removingRow() const { return removing_; }
     // The result's field shown in column, or -1 while it has no such field.
     int fieldOf(int column) const;
     QString fieldName(int column) const;
@@ -48,6 +53,8 @@ private:
     std::vector<int> fields_;
     int rows_ = 0;
     bool inReset_ = false;
+    bool blankRow_ = false;
+    bool removing_ = false;
 };
 
 // A grid bound to a data source: a title row, an indicator column marking the
@@ -70,11 +77,14 @@ public:
 
     explicit DBGrid(QWidget *parent = nullptr);
 
+    // Binding the source the grid already shows changes nothing.
     void setDataSource(store::DataSource *source);
+    store::DataSource *dataSource() const { return source_; }
     store::Query *query() const { return model_->query(); }
     QueryModel *queryModel() const { return model_; }
     void setColumns(std::vector<QueryModel::Column> columns);
     void setRowSelect(bool wholeRow);
+    void setBlankRowWhenEmpty(bool blank) { model_->setBlankRowWhenEmpty(blank); }
     void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
     // Ctrl+Delete deletes the current row; with confirm, only after a Yes.
     void setCtrlDeleteConfirms(bool confirm) { confirmDelete_ = confirm; }
@@ -98,6 +108,7 @@ private:
     void deleteCurrentRow();
 
     QueryModel *model_;
+    store::DataSource *source_ = nullptr;
     DrawHook drawHook_;
     bool confirmDelete_ = true;
     bool following_ = false;

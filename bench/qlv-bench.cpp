@@ -1,0 +1,282 @@
+// Times the store's side of each user action on a ledger, the way the pages
+// run it through the data module: qlv-bench LEDGERFOLDER [RUNS [ACTION]]
+// Each action runs once to warm the caches, then RUNS times; the figures are
+// milliseconds (min / median / max). The insert adds records dated today and
+// the delete takes them out again, so the ledger ends as it began.
+#include "datamodule.h"
+#include "dates.h"
+#include "error.h"
+#include "settings.h"
+#include "statements.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Params = QVariantMap;
+
+int runs = 15;
+QString only; // runs only the actions whose name holds it
+
+bool selected(const char *action) { return only.isEmpty() || QString::fromUtf8(action).contains(only); }
+
+struct Goal {
+    double value;
+    const char *unit;
+};
+
+void printHeader()
+{
+    std::printf("%-52s %6s %10s %10s %10s %10s  %s\n", "action", "runs", "min", "median", "max", "goal",
+                "met");
+}
+
+void printLine(const char *action, int count, double min, double median, double max, Goal goal)
+{
+    const bool met = goal.value <= 0 || median <= goal.value;
+    std::printf("%-52s %6d %10.2f %10.2f %10.2f %7.0f %-2s  %s\n", action, count, min, median, max,
+                goal.value, goal.unit, goal.value <= 0 ? "-" : (met ? "yes" : "NO"));
+    std::fflush(stdout);
+}
+
+// Runs the action once unmeasured, then `runs` times; prints the figures in ms.
+void measure(const char *action, double goalMs, const std::function<void()> &run)
+{
+    if (!selected(action))
+        return;
+    run();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    printLine(action, runs, times.front(), times[times.size() / 2], times.back(), {goalMs, "ms"});
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return -1;
+}
+
+// What a grid shows of a result: the texts of every column of its first rows.
+void readRows(store::Query &query, int rows)
+{
+    if (rows > query.fetchedCount())
+        query.fetchMore(rows - query.fetchedCount());
+    const int shown = std::min(rows, query.fetchedCount());
+    qsizetype characters = 0;
+    for (int row = 0; row < shown; ++row)
+        for (int column = 0; column < query.fieldCount(); ++column)
+            characters += query.text(row, column).size();
+    if (characters < 0)
+        std::abort(); // keeps the reads from being optimised away
+}
+
+void readAllRows(store::Query &query) { readRows(query, query.recordCount()); }
+
+struct TotalsLine {
+    QString period, direction, total;
+};
+
+// The statistics page takes a totals line from the current row of ADOQuery_tongji.
+TotalsLine totalsLine(store::Query &totals, int row)
+{
+    totals.setCurrentRow(row);
+    return {totals.fieldText(QStringLiteral("时间")), totals.fieldText(QStringLiteral("方向")),
+            totals.fieldText(QStringLiteral("收支金额"))};
+}
+
+// The first expense line at or after `from` in the current totals view.
+TotalsLine expenseLine(store::Query &totals, int from)
+{
+    totals.recordCount();
+    for (int row = from; row < totals.fetchedCount(); ++row) {
+        const TotalsLine line = totalsLine(totals, row);
+        if (line.direction == QStringLiteral("支"))
+            return line;
+    }
+    throw store::Error(QStringLiteral("the ledger holds no expense"));
+}
+
+Params breakdownParams(const TotalsLine &line)
+{
+    return {{QStringLiteral("total"), line.total},
+            {QStringLiteral("direction"), line.direction},
+            {QStringLiteral("period"), line.period}};
+}
+
+// The query page's list of every record, fully read: the resident memory then.
+void listAllRecords(TDataModule2 &dm)
+{
+    const double before = residentMegabytes();
+    QElapsedTimer listing;
+    listing.start();
+    const int records = dm.ADOQuery_chaxun.recordCount();
+    const double listMs = double(listing.nsecsElapsed()) / 1e6;
+    const double after = residentMegabytes();
+    std::printf("ledger: %d records\n\n", records);
+    printHeader();
+    printLine("resident memory, all records listed (MB)", 1, after, after, after, {150, "MB"});
+    printLine("  (resident memory before listing, MB)", 1, before, before, before, {0, ""});
+    printLine("  (listing all records: record count, ms, cold)", 1, listMs, listMs, listMs, {0, ""});
+}
+
+void benchmark()
+{
+    auto module = std::make_unique<TDataModule2>();
+    // Memory first, in a process that has done nothing else yet.
+    if (selected("resident memory"))
+        listAllRecords(*module);
+    else
+        printHeader();
+    module.reset();
+    measure("create the data module (open, key, 2 queries)", 100, [] { TDataModule2 created; });
+    module = std::make_unique<TDataModule2>();
+    TDataModule2 &m = *module;
+
+    measure("all records newest first: first 50 rows", 20, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
+        readRows(m.ADOQuery_chaxun, 50);
+    });
+    measure("  (all records: record count, all rows)", 0, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
+        m.ADOQuery_chaxun.recordCount();
+    });
+
+    const QString startDate = store::toShortDate(m.ADOQuery_chushijine.fieldDate(QStringLiteral("日期")));
+    measure("balance summary: both sums with :b", 10, [&] {
+        m.ADOQuery_tongji.openWith(store::sql::kExpenseSince, {{QStringLiteral("b"), startDate}});
+        m.ADOQuery_tongji.fieldText(QStringLiteral("支"));
+        m.ADOQuery_tongji.openWith(store::sql::kIncomeSince, {{QStringLiteral("b"), startDate}});
+        m.ADOQuery_tongji.fieldText(QStringLiteral("收"));
+        m.ADOQuery_chushijine.fieldText(QStringLiteral("初始金额"));
+    });
+
+    measure("month view, all lines", 50, [&] {
+        m.ADOQuery_tongji.openWith(store::sql::kMonthTotals);
+        readAllRows(m.ADOQuery_tongji);
+    });
+    m.ADOQuery_tongji.openWith(store::sql::kMonthTotals);
+    const TotalsLine month = expenseLine(m.ADOQuery_tongji, 0);
+    measure("year view, all lines", 20, [&] {
+        m.ADOQuery_tongji.openWith(store::sql::kYearTotals);
+        readAllRows(m.ADOQuery_tongji);
+    });
+    // The newest year is still under way; the one before is a whole year.
+    m.ADOQuery_tongji.openWith(store::sql::kYearTotals);
+    const TotalsLine year = expenseLine(m.ADOQuery_tongji, 2);
+    measure("day view, first 50 lines", 50, [&] {
+        m.ADOQuery_tongji.openWith(store::sql::kDayTotals);
+        readRows(m.ADOQuery_tongji, 50);
+    });
+
+    measure(qPrintable(QStringLiteral("category breakdown of the month line %1").arg(month.period)), 50, [&] {
+        m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(month));
+        readAllRows(m.ADOQuery_bingtu);
+    });
+    measure(qPrintable(QStringLiteral("category breakdown of the year line %1").arg(year.period)), 50, [&] {
+        m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(year));
+        readAllRows(m.ADOQuery_bingtu);
+    });
+
+    // The largest category of the year: the longest detail list.
+    m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(year));
+    m.ADOQuery_bingtu.setCurrentRow(m.ADOQuery_bingtu.recordCount() - 1);
+    const Params detail = {{QStringLiteral("category"), m.ADOQuery_bingtu.fieldText(QStringLiteral("项目"))},
+                           {QStringLiteral("period"), year.period}};
+    measure("detail rows of one category and year: first 50", 50, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, detail);
+        readRows(m.ADOQuery_chaxun, 50);
+    });
+    measure("  (the same, all rows)", 0, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, detail);
+        readAllRows(m.ADOQuery_chaxun);
+    });
+    const Params monthDetail = {{QStringLiteral("category"), detail.value(QStringLiteral("category"))},
+                                {QStringLiteral("period"), month.period}};
+    measure("detail rows of one category and month: all rows", 50, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, monthDetail);
+        readAllRows(m.ADOQuery_chaxun);
+    });
+
+    const Params keyword = {{QStringLiteral("keyword"), QStringLiteral("超市")}};
+    measure("remark search \"超市\": first 50 rows", 100, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, keyword);
+        readRows(m.ADOQuery_chaxun, 50);
+    });
+    int found = 0;
+    measure("remark search \"超市\": all rows (record count)", 600, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, keyword);
+        found = m.ADOQuery_chaxun.recordCount();
+    });
+    std::printf("  (the search finds %d records)\n", found);
+
+    const Params record = {{QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate)},
+                           {QStringLiteral("direction"), QStringLiteral("支")},
+                           {QStringLiteral("category"), QStringLiteral("餐饮")},
+                           {QStringLiteral("amount"), QStringLiteral("12.5")},
+                           {QStringLiteral("remark"), QStringLiteral("基准测试")}};
+    int inserted = 0;
+    // The query page's list is open and read lazily, as it is from the start.
+    m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
+    measure("one record inserted (committed, durable)", 10, [&] {
+        m.ADOQuery_shouzhi.executeWith(store::sql::kInsertRecord, record);
+        ++inserted;
+    });
+    // The query page's list, opened again: the newest record is the current row.
+    m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
+    runs = inserted - 1;
+    measure("one record deleted (current row of the list)", 0, [&] {
+        if (m.ADOQuery_chaxun.fieldText(QStringLiteral("备注")) != QStringLiteral("基准测试"))
+            throw store::Error(QStringLiteral("the current row is not a benchmark record"));
+        m.ADOQuery_chaxun.deleteCurrent();
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool runsOk = true;
+    if (args.size() > 2)
+        runs = args.at(2).toInt(&runsOk);
+    if (args.size() > 3)
+        only = args.at(3);
+    if (args.size() < 2 || args.size() > 4 || !runsOk || runs < 1) {
+        std::fprintf(stderr, "usage: qlv-bench LEDGERFOLDER [RUNS [ACTION]]\n"
+                             "Times each user action's store work on LEDGERFOLDER/qlv.dll "
+                             "(RUNS times, default 15; only the actions whose name holds ACTION).\n");
+        return 2;
+    }
+    if (!QDir::setCurrent(args.at(1))) {
+        std::fprintf(stderr, "qlv-bench: no folder %s\n", qPrintable(args.at(1)));
+        return 1;
+    }
+    try {
+        benchmark();
+    } catch (const store::Error &error) {
+        std::fprintf(stderr, "qlv-bench: %s\n", qPrintable(error.text()));
+        return 1;
+    }
+    return 0;
+}

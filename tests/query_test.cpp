@@ -1,0 +1,326 @@
+// The query page: listing, searching, deleting and the row colours.
+#include "reviewpages.h"
+
+#include "connection.h"
+#include "look.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using testing::ProgramUnderTest;
+using namespace review;
+
+namespace {
+
+struct Record {
+    const char *date, *direction, *category, *amount;
+    QVariant remark;
+};
+
+// Listed newest first: a_b, 午饭 食堂 (same day, entered earlier), 五月工资, ...
+const QList<Record> kLedger = {
+    {"2024-05-03", "支", "餐饮", "12.5", QStringLiteral("午饭 食堂")},
+    {"2024-05-01", "收", "工资", "8000", QStringLiteral("五月工资")},
+    {"2024-04-20", "支", "交通", "3", QStringLiteral("地铁 100%准点")},
+    {"2024-05-03", "支", "餐饮", "30", QStringLiteral("a_b")},
+    {"2024-03-01", "支", "其他", "7", QStringLiteral("axb")},
+    {"2024-02-01", "收", "奖金", "500", QStringLiteral("O'Brien's gift")},
+    {"2024-01-01", "支", "其他", "1", QVariant()},
+    {"2023-12-31", "支", "其他", "2", QStringLiteral("")},
+};
+const QStringList kNewestFirst = {
+    QStringLiteral("a_b"),   QStringLiteral("午饭 食堂"),      QStringLiteral("五月工资"),
+    QStringLiteral("地铁 100%准点"), QStringLiteral("axb"), QStringLiteral("O'Brien's gift"),
+    QString(),               QStringLiteral(""),
+};
+const QString kNoKeyword = QStringLiteral("对不起，请输入查询关键词。");
+const QString kConfirm = QStringLiteral("确认删除本条收支记录吗？删除后不可恢复！");
+const QString kDeleted = QStringLiteral("你已成功删除该条信息!");
+const QString kCannotDelete = QStringLiteral("不能删除本条记录，请重试！");
+
+void addLedger()
+{
+    for (const Record &r : kLedger)
+        addRecord(QString::fromUtf8(r.date), QString::fromUtf8(r.direction),
+                  QString::fromUtf8(r.category), QString::fromLatin1(r.amount), r.remark);
+}
+
+ui::DBGrid *grid(const ProgramUnderTest &p) { return control<ui::DBGrid>(p, "DBGrid1"); }
+QLineEdit *searchBox(const ProgramUnderTest &p) { return control<QLineEdit>(p, "Edit7"); }
+QStringList remarks(const ProgramUnderTest &p) { return shownColumn(grid(p), 4); }
+
+int recordsInLedger(const ProgramUnderTest &p)
+{
+    return testing::rows(p.folder.ledgerPath(), QStringLiteral("select 编号 from shouzhi")).size();
+}
+
+// Logged in, the records entered, the query page in front.
+void openPage(ProgramUnderTest &p, bool withRecords = true)
+{
+    p.login();
+    if (withRecords)
+        addLedger();
+    showTab(p, "TabSheet2");
+}
+
+} // namespace
+
+class QueryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsEveryRecordNewestFirst();
+    void readsOnlyWhatTheGridShows();
+    void search_data();
+    void search();
+    void enterSearches_data();
+    void enterSearches();
+    void emptyBoxIsRefused();
+    void deleteAfterYes();
+    void noToTheConfirmationDeletesNothing();
+    void deleteOnAnEmptyList_data();
+    void deleteOnAnEmptyList();
+    void ctrlDeleteDeletesWithoutAsking();
+    void comingBackAfterASearchListsAll();
+    void rowColours();
+};
+
+void QueryTest::listsEveryRecordNewestFirst()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    ui::DBGrid *g = grid(p);
+    QCOMPARE(titles(g), (QStringList{QStringLiteral("日期"), QStringLiteral("方向"), QStringLiteral("项目"),
+                                     QStringLiteral("金额"), QStringLiteral("备注")}));
+    QCOMPARE(widths(g), (QList<int>{77, 42, 86, 110, 398}));
+    QCOMPARE(g->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(remarks(p), kNewestFirst);
+    QCOMPARE(shownRows(g).at(2), (QStringList{QStringLiteral("2024-05-01"), QStringLiteral("收"),
+                                              QStringLiteral("工资"), QStringLiteral("8000"),
+                                              QStringLiteral("五月工资")}));
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), 0);
+
+    // "所有收支" lists everything again after a search.
+    searchBox(p)->setText(QStringLiteral("工资"));
+    QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
+    QCOMPARE(remarks(p), QStringList{QStringLiteral("五月工资")});
+    QTest::mouseClick(control(p, "Button26"), Qt::LeftButton);
+    QCOMPARE(remarks(p), kNewestFirst);
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void QueryTest::readsOnlyWhatTheGridShows()
+{
+    ProgramUnderTest p;
+    p.login();
+    {
+        store::Connection::Transaction many(DataModule2->ADOConnection1);
+        for (int i = 0; i < 2000; ++i)
+            addRecord(QDate(2020, 1, 1).addDays(i % 900).toString(Qt::ISODate), QStringLiteral("支"),
+                      QStringLiteral("餐饮"), QStringLiteral("1"));
+        many.commit();
+    }
+    showTab(p, "TabSheet2");
+    QTest::qWait(50);
+    QVERIFY(DataModule2->ADOQuery_chaxun.canFetchMore());
+    QVERIFY(DataModule2->ADOQuery_chaxun.fetchedCount() < 2000);
+}
+
+void QueryTest::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a word") << QStringLiteral("午饭") << QStringList{QStringLiteral("午饭 食堂")};
+    QTest::newRow("blanks and a tab around it")
+        << QStringLiteral("  午饭\t ") << QStringList{QStringLiteral("午饭 食堂")};
+    QTest::newRow("only blanks: every record with a remark")
+        << QStringLiteral("   ") << kNewestFirst.mid(0, 6) + QStringList{QStringLiteral("")};
+    QTest::newRow("_ matches one character")
+        << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
+    QTest::newRow("% matches any run")
+        << QStringLiteral("地铁%准点") << QStringList{QStringLiteral("地铁 100%准点")};
+    QTest::newRow("a quote") << QStringLiteral("O'Brien") << QStringList{QStringLiteral("O'Brien's gift")};
+    QTest::newRow("nothing found") << QStringLiteral("没有") << QStringList{};
+}
+
+void QueryTest::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    ProgramUnderTest p;
+    openPage(p);
+    searchBox(p)->setText(typed);
+    QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
+    QCOMPARE(remarks(p), found);
+    QCOMPARE(searchBox(p)->text(), typed);
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void QueryTest::enterSearches_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+}
+
+void QueryTest::enterSearches()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ProgramUnderTest p;
+    openPage(p);
+    searchBox(p)->setText(QStringLiteral("工资"));
+    QTest::keyClick(searchBox(p), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(remarks(p), QStringList{QStringLiteral("五月工资")});
+    // Other keys only type.
+    QTest::keyClick(searchBox(p), Qt::Key_Backspace);
+    QCOMPARE(remarks(p), QStringList{QStringLiteral("五月工资")});
+}
+
+void QueryTest::emptyBoxIsRefused()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    searchBox(p)->setText(QStringLiteral("工资"));
+    QTest::keyClick(searchBox(p), Qt::Key_Return);
+    searchBox(p)->clear();
+    QTest::keyClick(searchBox(p), Qt::Key_Return);
+    QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
+    QCOMPARE(p.dialogs.texts(), (QStringList{kNoKeyword, kNoKeyword}));
+    QCOMPARE(p.dialogs.boxes.at(0).kind, ui::Box::Kind::Plain);
+    QCOMPARE(remarks(p), QStringList{QStringLiteral("五月工资")}); // the list is unchanged
+}
+
+void QueryTest::deleteAfterYes()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    clickCell(grid(p), 1, 3); // 午饭 食堂
+    p.dialogs.answers = {QMessageBox::Yes};
+    QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
+
+    QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kDeleted}));
+    const ui::Box &confirm = p.dialogs.boxes.at(0);
+    QCOMPARE(confirm.kind, ui::Box::Kind::System);
+    QCOMPARE(confirm.caption, QStringLiteral("警告"));
+    QCOMPARE(confirm.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(confirm.icon, QMessageBox::Warning);
+    QCOMPARE(p.dialogs.boxes.at(1).kind, ui::Box::Kind::Plain);
+
+    QCOMPARE(recordsInLedger(p), kLedger.size() - 1);
+    QVERIFY(testing::rows(p.folder.ledgerPath(), QStringLiteral("select 1 from shouzhi where 备注='午饭 食堂'"))
+                .isEmpty());
+    QStringList left = kNewestFirst;
+    left.removeAt(1);
+    QCOMPARE(remarks(p), left);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), QStringLiteral("五月工资"));
+}
+
+void QueryTest::noToTheConfirmationDeletesNothing()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    p.dialogs.answers = {QMessageBox::No};
+    QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
+    QCOMPARE(p.dialogs.texts(), QStringList{kConfirm});
+    QCOMPARE(recordsInLedger(p), kLedger.size());
+    QCOMPARE(remarks(p), kNewestFirst);
+}
+
+void QueryTest::deleteOnAnEmptyList_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Retry") << int(QMessageBox::Retry);
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+}
+
+void QueryTest::deleteOnAnEmptyList()
+{
+    QFETCH(int, answer);
+    ProgramUnderTest p;
+    openPage(p, false);
+    QCOMPARE(grid(p)->model()->rowCount(), 1); // the blank line
+    p.dialogs.answers = {QMessageBox::Yes, QMessageBox::StandardButton(answer)};
+    QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
+
+    QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kCannotDelete}));
+    const ui::Box &failed = p.dialogs.boxes.at(1);
+    QCOMPARE(failed.kind, ui::Box::Kind::System);
+    QCOMPARE(failed.caption, QStringLiteral("警告"));
+    QCOMPARE(failed.buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    QCOMPARE(failed.icon, QMessageBox::NoIcon);
+    QCOMPARE(grid(p)->model()->rowCount(), 1);
+}
+
+void QueryTest::ctrlDeleteDeletesWithoutAsking()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    clickCell(grid(p), 2, 0); // 五月工资
+    QTest::keyClick(grid(p), Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(p.dialogs.boxes.isEmpty());
+    QCOMPARE(recordsInLedger(p), kLedger.size() - 1);
+    QVERIFY(!remarks(p).contains(QStringLiteral("五月工资")));
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), QStringLiteral("地铁 100%准点"));
+    // Delete alone deletes nothing.
+    QTest::keyClick(grid(p), Qt::Key_Delete);
+    QCOMPARE(recordsInLedger(p), kLedger.size() - 1);
+}
+
+void QueryTest::comingBackAfterASearchListsAll()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    searchBox(p)->setText(QStringLiteral("工资"));
+    QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
+    QCOMPARE(remarks(p).size(), 1);
+    showTab(p, "TabSheet1");
+    addRecord(QStringLiteral("2024-06-01"), QStringLiteral("收"), QStringLiteral("奖金"), QStringLiteral("9"),
+              QStringLiteral("新的"));
+    showTab(p, "TabSheet2");
+    QCOMPARE(remarks(p), QStringList{QStringLiteral("新的")} + kNewestFirst);
+    QCOMPARE(searchBox(p)->text(), QStringLiteral("工资"));
+}
+
+void QueryTest::rowColours()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    ui::DBGrid *g = grid(p);
+    const QColor base = g->palette().color(QPalette::Base);
+    const QColor text = g->palette().color(QPalette::Text);
+    const QColor red = ui::fromBgr(255);
+    auto rowColours = [&](int row) {
+        QList<QPair<QColor, QColor>> cells;
+        for (int column = 0; column < 5; ++column) {
+            const ui::DBGrid::Cell cell = g->drawnCell(row, column);
+            cells << qMakePair(cell.background, cell.foreground);
+        }
+        return cells;
+    };
+    auto same = [](QColor background, QColor foreground) {
+        return QList<QPair<QColor, QColor>>(5, qMakePair(background, foreground));
+    };
+
+    // Row 0 (a_b, 支) is current; row 1 (支) and row 2 (收) are not.
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    QCOMPARE(rowColours(0), same(ui::selectionColor(), red));
+    QCOMPARE(rowColours(1), same(base, red));
+    QCOMPARE(rowColours(2), same(base, text));
+
+    clickCell(g, 2, 1);
+    QCOMPARE(rowColours(2), same(ui::selectionColor(), text));
+    QCOMPARE(rowColours(0), same(base, red));
+
+    // The current row keeps the selection colour while another control has the focus.
+    searchBox(p)->setFocus();
+    QTRY_VERIFY(searchBox(p)->hasFocus());
+    QCOMPARE(rowColours(2), same(ui::selectionColor(), text));
+}
+
+QTEST_MAIN(QueryTest)
+#include "query_test.moc"

@@ -1,0 +1,216 @@
+// The statistics page: period totals, the category breakdown and its title.
+#include "reviewpages.h"
+
+#include "look.h"
+
+#include <QLabel>
+
+using testing::ProgramUnderTest;
+using namespace review;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const QString kTitleTail = QStringLiteral("    按收支项目分类统计表");
+
+ui::DBGrid *totalsGrid(const ProgramUnderTest &p) { return control<ui::DBGrid>(p, "DBGrid2"); }
+ui::DBGrid *breakdownGrid(const ProgramUnderTest &p) { return control<ui::DBGrid>(p, "DBGrid3"); }
+QString text(const ProgramUnderTest &p, const char *label) { return control<QLabel>(p, label)->text(); }
+
+// The chosen line as the hidden labels and the title hold it.
+QStringList chosenLine(const ProgramUnderTest &p)
+{
+    return {text(p, "Label9"), text(p, "Label12"), text(p, "Label13"), text(p, "Label10")};
+}
+
+QStringList line(const QString &period, const QString &direction, const QString &total)
+{
+    return {period, direction, total, period + direction + kTitleTail};
+}
+
+// Which period arrows stand visible: 日, 月, 年.
+QList<bool> arrows(const ProgramUnderTest &p)
+{
+    return {!control(p, "Label16")->isHidden(), !control(p, "Label21")->isHidden(),
+            !control(p, "Label18")->isHidden()};
+}
+
+void click(const ProgramUnderTest &p, const char *button) { QTest::mouseClick(control(p, button), Qt::LeftButton); }
+
+void openPage(ProgramUnderTest &p, const Rows &records)
+{
+    p.login();
+    for (const QStringList &r : records)
+        addRecord(r.value(0), r.value(1), r.value(2), r.value(3));
+    showTab(p, "TabSheet3");
+}
+
+} // namespace
+
+class StatsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyLedger();
+    void shares_data();
+    void shares();
+    void eachDirectionBreaksDownItsOwnRecords();
+    void dayViewKeepsTheChosenLine();
+    void keyboardMovementDoesNotRebuild();
+    void yearLinesSelectTheWholeYear();
+    void comingBackShowsTheNewestMonth();
+};
+
+void StatsTest::emptyLedger()
+{
+    ProgramUnderTest p;
+    openPage(p, {});
+    QCOMPARE(chosenLine(p), (QStringList{QString(), QString(), QString(), kTitleTail}));
+    QVERIFY(DataModule2->ADOQuery_bingtu.isOpen());
+    QVERIFY(shownRows(totalsGrid(p)).isEmpty());
+    QVERIFY(shownRows(breakdownGrid(p)).isEmpty());
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void StatsTest::shares_data()
+{
+    QTest::addColumn<Rows>("records");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<Rows>("breakdown");
+    // An older month and the other direction stay out of the newest month's expenses.
+    const Rows others = {{"2024-05-31", "支", "餐饮", "999"}, {"2024-06-10", "收", "工资", "5000"}};
+    QTest::newRow("900 in three equal parts")
+        << others + Rows{{"2024-06-01", "支", "餐饮", "300"}, {"2024-06-02", "支", "交通", "300"},
+                         {"2024-06-30", "支", "其他", "300"}}
+        << "900"
+        << Rows{{"餐饮", "300", "33", "%"}, {"交通", "300", "33", "%"}, {"其他", "300", "33", "%"}};
+    QTest::newRow("1000 listed smallest share first")
+        << others + Rows{{"2024-06-01", "支", "餐饮", "200"}, {"2024-06-15", "支", "餐饮", "50"},
+                         {"2024-06-02", "支", "交通", "130"}, {"2024-06-03", "支", "其他", "620"}}
+        << "1000"
+        << Rows{{"交通", "130", "13", "%"}, {"餐饮", "250", "25", "%"}, {"其他", "620", "62", "%"}};
+    QTest::newRow("amounts with decimals")
+        << others + Rows{{"2024-06-01", "支", "餐饮", "0.1"}, {"2024-06-02", "支", "交通", "0.2"}}
+        << "0.3" << Rows{{"餐饮", "0.1", "33", "%"}, {"交通", "0.2", "67", "%"}};
+}
+
+void StatsTest::shares()
+{
+    QFETCH(Rows, records);
+    QFETCH(QString, total);
+    QFETCH(Rows, breakdown);
+    ProgramUnderTest p;
+    openPage(p, records);
+    clickTotalsLine(p, QStringLiteral("2024-06"), QStringLiteral("支"));
+
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024-06"), QStringLiteral("支"), total));
+    Rows shown = shownRows(breakdownGrid(p));
+    if (total == QLatin1String("900")) // equal shares have no order among them
+        std::sort(shown.begin(), shown.end()), std::sort(breakdown.begin(), breakdown.end());
+    QCOMPARE(shown, breakdown);
+    QCOMPARE(titles(breakdownGrid(p)), (QStringList{QStringLiteral("项目"), QStringLiteral("总金额"),
+                                                    QStringLiteral("所占百分"), QStringLiteral("比")}));
+    QCOMPARE(widths(breakdownGrid(p)), (QList<int>{120, 60, 50, 15}));
+    QCOMPARE(titles(totalsGrid(p)),
+             (QStringList{QStringLiteral("时间"), QStringLiteral("方向"), QStringLiteral("收支金额")}));
+    QCOMPARE(totalsGrid(p)->columnWidth(0), 100);
+}
+
+void StatsTest::eachDirectionBreaksDownItsOwnRecords()
+{
+    ProgramUnderTest p;
+    openPage(p, {{"2024-06-01", "支", "餐饮", "100"},
+                 {"2024-06-02", "收", "工资", "5000"},
+                 {"2024-06-03", "收", "奖金", "1000"}});
+    clickTotalsLine(p, QStringLiteral("2024-06"), QStringLiteral("收"));
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024-06"), QStringLiteral("收"), QStringLiteral("6000")));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"奖金", "1000", "17", "%"}, {"工资", "5000", "83", "%"}}));
+
+    // Expense lines of the totals are red; the breakdown never is, not even of expenses.
+    const QColor red = ui::fromBgr(255);
+    const Rows totals = shownRows(totalsGrid(p));
+    for (int row = 0; row < totals.size(); ++row)
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(totalsGrid(p)->drawnCell(row, column).foreground == red,
+                     totals[row][1] == QStringLiteral("支"));
+    clickTotalsLine(p, QStringLiteral("2024-06"), QStringLiteral("支"));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "100", "100", "%"}}));
+    for (int column = 0; column < 4; ++column) {
+        const ui::DBGrid::Cell cell = breakdownGrid(p)->drawnCell(0, column);
+        QCOMPARE(cell.foreground, breakdownGrid(p)->palette().color(QPalette::Text));
+        QCOMPARE(cell.background, ui::selectionColor());
+    }
+}
+
+void StatsTest::dayViewKeepsTheChosenLine()
+{
+    ProgramUnderTest p;
+    openPage(p, {{"2024-06-02", "支", "餐饮", "10"},
+                 {"2024-06-01", "支", "交通", "20"},
+                 {"2024-05-01", "支", "其他", "5"}});
+    QCOMPARE(arrows(p), (QList<bool>{false, true, false}));
+    const Rows monthBreakdown = shownRows(breakdownGrid(p));
+    QCOMPARE(monthBreakdown, (Rows{{"餐饮", "10", "33", "%"}, {"交通", "20", "67", "%"}}));
+
+    click(p, "Button18");
+    QCOMPARE(shownRows(totalsGrid(p)),
+             (Rows{{"2024-06-02", "支", "10"}, {"2024-06-01", "支", "20"}, {"2024-05-01", "支", "5"}}));
+    QCOMPARE(totalsGrid(p)->columnWidth(0), 100);
+    QCOMPARE(arrows(p), (QList<bool>{true, false, false}));
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024-06"), QStringLiteral("支"), QStringLiteral("30")));
+    QCOMPARE(shownRows(breakdownGrid(p)), monthBreakdown);
+
+    clickTotalsLine(p, QStringLiteral("2024-06-01"), QStringLiteral("支"));
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024-06-01"), QStringLiteral("支"), QStringLiteral("20")));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"交通", "20", "100", "%"}}));
+}
+
+void StatsTest::keyboardMovementDoesNotRebuild()
+{
+    ProgramUnderTest p;
+    openPage(p, {{"2024-06-02", "支", "餐饮", "10"}, {"2024-05-01", "支", "其他", "5"}});
+    const QStringList chosen = chosenLine(p);
+    const Rows breakdown = shownRows(breakdownGrid(p));
+    totalsGrid(p)->setFocus();
+    QTest::keyClick(totalsGrid(p), Qt::Key_Down);
+    QCOMPARE(DataModule2->ADOQuery_tongji.currentRow(), 1);
+    QTest::keyClick(totalsGrid(p), Qt::Key_Return);
+    QCOMPARE(chosenLine(p), chosen);
+    QCOMPARE(shownRows(breakdownGrid(p)), breakdown);
+}
+
+void StatsTest::yearLinesSelectTheWholeYear()
+{
+    ProgramUnderTest p;
+    openPage(p, {{"2024-06-01", "支", "餐饮", "10"},
+                 {"2024-01-31", "支", "餐饮", "20"},
+                 {"2024-03-15", "支", "交通", "40"},
+                 {"2023-12-31", "支", "餐饮", "40"}});
+    click(p, "Button20");
+    QCOMPARE(arrows(p), (QList<bool>{false, false, true}));
+    QCOMPARE(shownRows(totalsGrid(p)), (Rows{{"2024", "支", "70"}, {"2023", "支", "40"}}));
+    clickTotalsLine(p, QStringLiteral("2024"), QStringLiteral("支"));
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024"), QStringLiteral("支"), QStringLiteral("70")));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "30", "43", "%"}, {"交通", "40", "57", "%"}}));
+    clickTotalsLine(p, QStringLiteral("2023"), QStringLiteral("支"));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "40", "100", "%"}}));
+}
+
+void StatsTest::comingBackShowsTheNewestMonth()
+{
+    ProgramUnderTest p;
+    openPage(p, {{"2024-06-02", "支", "餐饮", "10"}, {"2024-05-01", "支", "其他", "5"}});
+    click(p, "Button18");
+    clickTotalsLine(p, QStringLiteral("2024-05-01"), QStringLiteral("支"));
+    showTab(p, "TabSheet1");
+    addRecord(QStringLiteral("2024-07-01"), QStringLiteral("支"), QStringLiteral("交通"), QStringLiteral("8"));
+    showTab(p, "TabSheet3");
+    QCOMPARE(arrows(p), (QList<bool>{false, true, false}));
+    QCOMPARE(shownRows(totalsGrid(p)).value(0), (QStringList{"2024-07", "支", "8"}));
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2024-07"), QStringLiteral("支"), QStringLiteral("8")));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"交通", "8", "100", "%"}}));
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+QTEST_MAIN(StatsTest)
+#include "stats_test.moc"
