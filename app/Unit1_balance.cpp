@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // The value labels size themselves to their text.
 void showValue(QLabel *label, const QString &text)
 {

@@ -70,7 +70,9 @@ void TForm1::connectStatisticsPage()
     ui->Label10->setFont(titleFont);
     for (QLabel *arrow : {ui->Label14, ui->Label16, ui->Label21, ui->Label18})
         useArrowLook(arrow);
+    // Report lines: Ctrl+Delete has nothing to delete here.
     for (ui::DBGrid *grid : {ui->DBGrid2, ui->DBGrid3}) {
+        grid->setReadOnly(true);
         grid->setRowSelect(true);
         grid->setBlankRowWhenEmpty(true);
     }

@@ -27,6 +27,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(new Ui::TForm3)
                       {QStringLiteral("备注"), QStringLiteral("备注")}});
     grid->horizontalHeader()->setStretchLastSection(true); // 备注 takes the rest of the width
     grid->setRowSelect(false);
+    grid->setReadOnly(true);
     grid->setBlankRowWhenEmpty(true);
     grid->setDrawHook([this](ui::DBGrid::Cell &cell) { DBGrid1DrawColumnCell(ui->DBGrid1, cell); });
     connect(grid, &ui::DBGrid::cellClicked, this, [this](int, int column) {

@@ -188,6 +188,7 @@ void benchmark()
         readRows(m.ADOQuery_tongji, 50);
     });
 
+    // The page shows the breakdown of the first line: the month under way.
     measure(qPrintable(QStringLiteral("category breakdown of the month line %1").arg(month.period)), 50, [&] {
         m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(month));
         readAllRows(m.ADOQuery_bingtu);
@@ -218,16 +219,17 @@ void benchmark()
     });
 
     const Params keyword = {{QStringLiteral("keyword"), QStringLiteral("超市")}};
-    measure("remark search \"超市\": first 50 rows", 100, [&] {
+    measure("remark search, common keyword: first 50 rows", 100, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, keyword);
         readRows(m.ADOQuery_chaxun, 50);
     });
     int found = 0;
-    measure("remark search \"超市\": all rows (record count)", 600, [&] {
+    measure("remark search, common keyword: all rows (count)", 600, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, keyword);
         found = m.ADOQuery_chaxun.recordCount();
     });
-    std::printf("  (the search finds %d records)\n", found);
+    if (found)
+        std::printf("  (the keyword %s is in %d records)\n", qPrintable(keyword.first().toString()), found);
 
     const Params record = {{QStringLiteral("date"), QDate::currentDate().toString(Qt::ISODate)},
                            {QStringLiteral("direction"), QStringLiteral("支")},
@@ -241,6 +243,8 @@ void benchmark()
         m.ADOQuery_shouzhi.executeWith(store::sql::kInsertRecord, record);
         ++inserted;
     });
+    if (inserted < 2)
+        return;
     // The query page's list, opened again: the newest record is the current row.
     m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
     runs = inserted - 1;

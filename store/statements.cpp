@@ -37,8 +37,8 @@ create table %1(
 )SQL").arg(table, period);
 }
 
-// Statements of a trigger that count record r (new or old) into its group,
-// or take it out again.
+// Trigger statements that count the new record into its group, or take the
+// old one out of its group (and drop a group left without records).
 QString countIn(const QString &table, const QString &period, const QString &periodOf)
 {
     return QStringLiteral(R"SQL(

@@ -101,7 +101,14 @@ void DetailTest::listsTheCategoryUnderBothDirections()
     clickTotalsLine(p, QStringLiteral("2024-06"), QStringLiteral("支"));
     QCOMPARE(shownColumn(breakdownGrid(p), 0), (QStringList{QStringLiteral("餐饮"), QStringLiteral("其他")}));
 
-    const Seen seen = clickBreakdownLine(p, 1);
+    int recordsAfterCtrlDelete = 0;
+    const Seen seen = clickBreakdownLine(p, 1, [&] {
+        // Read-only: Ctrl+Delete neither asks nor deletes.
+        QTest::keyClick(detailGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        recordsAfterCtrlDelete = testing::rows(p.folder.ledgerPath(), QStringLiteral("select 1 from shouzhi")).size();
+    });
+    QCOMPARE(recordsAfterCtrlDelete, kLedger.size());
+    QVERIFY(p.dialogs.boxes.isEmpty());
     QVERIFY(seen.shown);
     QVERIFY(seen.modal);
     QCOMPARE(seen.period, QStringLiteral("2024-06"));

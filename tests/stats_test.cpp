@@ -177,6 +177,10 @@ void StatsTest::keyboardMovementDoesNotRebuild()
     QTest::keyClick(totalsGrid(p), Qt::Key_Return);
     QCOMPARE(chosenLine(p), chosen);
     QCOMPARE(shownRows(breakdownGrid(p)), breakdown);
+    // Report lines: Ctrl+Delete neither asks nor deletes.
+    QTest::keyClick(totalsGrid(p), Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(p.dialogs.boxes.isEmpty());
+    QCOMPARE(shownRows(totalsGrid(p)).size(), 2);
 }
 
 void StatsTest::yearLinesSelectTheWholeYear()

@@ -31,7 +31,7 @@ private slots:
     void nullFieldIsEmptyTextAndNullValue();
     void missingFieldIsRefusedByName();
     void deleteCurrentRemovesTheRowAtOnce();
-    void deleteNeedsARecordKey();
+    void deleteGoesByTheRecordKey();
     void appendAndPostByPosition();
     void appendRefusesTextThatDoesNotConvert_data();
     void appendRefusesTextThatDoesNotConvert();
@@ -208,11 +208,20 @@ void StoreEngineTest::deleteCurrentRemovesTheRowAtOnce()
     QVERIFY(ledger.rows(store::sql::kMonthTotals).isEmpty());
 }
 
-void StoreEngineTest::deleteNeedsARecordKey()
+void StoreEngineTest::deleteGoesByTheRecordKey()
 {
     LedgerCopy ledger;
-    ledger.addRecord(QStringLiteral("2024-01-02"), QStringLiteral("支"), QStringLiteral("交通"), QStringLiteral("3"));
+    // Twins: only the key tells them apart.
+    for (int twin = 0; twin < 2; ++twin)
+        ledger.addRecord(QStringLiteral("2024-01-02"), QStringLiteral("支"), QStringLiteral("交通"), QStringLiteral("3"),
+                         QStringLiteral("地铁"));
     store::Query &q = ledger.query;
+    q.openWith(store::sql::kAllRecords);
+    QCOMPARE(q.fieldText(QStringLiteral("编号")), QStringLiteral("2"));
+    q.deleteCurrent();
+    QCOMPARE(ledger.rows(QStringLiteral("select 编号 from shouzhi")), QList<QStringList>{{QStringLiteral("1")}});
+
+    // A result without the key column cannot delete, nor can one past its end.
     q.openWith(store::sql::kDayTotals);
     QVERIFY_THROWS_EXCEPTION(store::Error, q.deleteCurrent());
     q.openWith(store::sql::kCategoryRecordsInPeriod,

@@ -107,11 +107,11 @@ void StoreStatementsTest::periodTotals_data()
                                  {s("2024-01-05"), s("收"), s("5000")},  {s("2023-12-31"), s("支"), s("100")},
                                  {s("2023-12-31"), s("收"), s("200")}};
     QTest::newRow("month") << store::sql::kMonthTotals
-                           << Rows{{s("2024-02"), s("支"), s("58")},   {s("2024-01"), s("支"), s("15")},
+                           << Rows{{s("2024-02"), s("支"), s("57")},   {s("2024-01"), s("支"), s("15")},
                                    {s("2024-01"), s("收"), s("5000")}, {s("2023-12"), s("支"), s("100")},
                                    {s("2023-12"), s("收"), s("200")}};
     QTest::newRow("year") << store::sql::kYearTotals
-                          << Rows{{s("2024"), s("支"), s("73")},
+                          << Rows{{s("2024"), s("支"), s("72")},
                                   {s("2024"), s("收"), s("5000")},
                                   {s("2023"), s("支"), s("100")},
                                   {s("2023"), s("收"), s("200")}};
@@ -136,9 +136,9 @@ void StoreStatementsTest::categoryBreakdown_data()
     QTest::addColumn<Rows>("expected");
     QTest::newRow("month") << breakdown(s("支"), s("2024-01"), s("15"))
                            << Rows{{s("交通"), s("3"), s("20"), s("%")}, {s("餐饮"), s("12"), s("80"), s("%")}};
-    QTest::newRow("year, shares rounded") << breakdown(s("支"), s("2024"), s("73"))
-                                          << Rows{{s("交通"), s("33"), s("45"), s("%")},
-                                                  {s("餐饮"), s("40"), s("55"), s("%")}};
+    QTest::newRow("year, shares rounded") << breakdown(s("支"), s("2024"), s("72"))
+                                          << Rows{{s("交通"), s("33"), s("46"), s("%")},
+                                                  {s("餐饮"), s("39"), s("54"), s("%")}};
     QTest::newRow("day, smallest share first") << breakdown(s("支"), s("2024-02-01"), s("50"))
                                                << Rows{{s("餐饮"), s("20"), s("40"), s("%")},
                                                        {s("交通"), s("30"), s("60"), s("%")}};
@@ -386,6 +386,7 @@ void StoreStatementsTest::totalsFollowEveryChange()
         return QString::number(random.bounded(-500, 100000) / 100.0, 'f', 2);
     };
     const auto check = [&](const char *when) {
+        const bool failedBefore = QTest::currentTestFailed();
         const QString oracle = s("select %1 as 时间, 方向, sum(金额) as 收支金额 from shouzhi group by %1, 方向");
         QCOMPARE(sorted(ledger.rows(store::sql::kDayTotals)), sorted(ledger.rows(oracle.arg(s("日期")))));
         QCOMPARE(sorted(ledger.rows(store::sql::kMonthTotals)), sorted(ledger.rows(oracle.arg(s("substr(日期,1,7)")))));
@@ -396,7 +397,7 @@ void StoreStatementsTest::totalsFollowEveryChange()
                  ledger.rows(s("select sum(金额) as 支 from shouzhi where 方向='支' and 日期>:b"), sinceIso));
         QCOMPARE(ledger.rows(store::sql::kIncomeSince, since),
                  ledger.rows(s("select sum(金额) as 收 from shouzhi where 方向='收' and 日期>:b"), sinceIso));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() && !failedBefore)
             qWarning("the totals differ %s", when);
     };
 

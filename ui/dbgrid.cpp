@@ -306,7 +306,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 void DBGrid::deleteCurrentRow()
 {
     store::Query *q = query();
-    if (!q || !q->isOpen() || q->fetchedCount() == 0)
+    if (readOnly_ || !q || !q->isOpen() || q->fetchedCount() == 0)
         return;
     if (confirmDelete_
         && messageBox(QStringLiteral("确认"), QStringLiteral("删除这条记录吗？"),

@@ -88,6 +88,9 @@ public:
     void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
     // Ctrl+Delete deletes the current row; with confirm, only after a Yes.
     void setCtrlDeleteConfirms(bool confirm) { confirmDelete_ = confirm; }
+    // A read-only grid ignores Ctrl+Delete (no grid ever edits in place).
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool isReadOnly() const { return readOnly_; }
     // The colours a cell gets before the draw hook runs.
     Cell defaultCell(int row, int column) const;
     // The colours a cell is drawn with: the default, then the hook.
@@ -111,6 +114,7 @@ private:
     store::DataSource *source_ = nullptr;
     DrawHook drawHook_;
     bool confirmDelete_ = true;
+    bool readOnly_ = false;
     bool following_ = false;
 };
 
