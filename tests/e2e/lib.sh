@@ -63,7 +63,7 @@ type_text() {
 }
 
 key() {
-  xdotool key --window "$1" "$2"
+  xdotool key --window "$1" "$2" 2>/dev/null
   sleep 0.3
 }
 
