@@ -10,16 +10,13 @@
 #include "statements.h"
 #include "text.h"
 
-#include <QKeyEvent>
 
 void TForm1::connectLoginPage()
 {
     connect(ui->Button16, &QPushButton::clicked, this, ui::guard([this] { Button16Click(ui->Button16); }));
     connect(ui->Button17, &QPushButton::clicked, this, ui::guard([this] { Button17Click(ui->Button17); }));
-    ui::onEvent(ui->Edit3, QEvent::KeyPress, [this](QEvent *event) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
-        Edit3KeyDown(ui->Edit3, code, key->modifiers());
+    ui::onKeyDown(ui->Edit3, [this](int &key, Qt::KeyboardModifiers shift) {
+        Edit3KeyDown(ui->Edit3, key, shift);
     });
 }
 

@@ -11,7 +11,6 @@
 #include "statements.h"
 #include "text.h"
 
-#include <QKeyEvent>
 
 namespace {
 
@@ -50,10 +49,8 @@ void TForm1::connectQueryPage()
     connect(ui->Button14, &QPushButton::clicked, this, ui::guard([this] { Button14Click(ui->Button14); }));
     connect(ui->Button15, &QPushButton::clicked, this, ui::guard([this] { Button15Click(ui->Button15); }));
     connect(ui->Button26, &QPushButton::clicked, this, ui::guard([this] { Button26Click(ui->Button26); }));
-    ui::onEvent(ui->Edit7, QEvent::KeyPress, [this](QEvent *event) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
-        Edit7KeyDown(ui->Edit7, code, key->modifiers());
+    ui::onKeyDown(ui->Edit7, [this](int &key, Qt::KeyboardModifiers shift) {
+        Edit7KeyDown(ui->Edit7, key, shift);
     });
 }
 

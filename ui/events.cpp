@@ -1,6 +1,8 @@
 #include "events.h"
 #include "guard.h"
 
+#include <QKeyEvent>
+
 namespace ui {
 
 namespace {
@@ -29,6 +31,15 @@ private:
 void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
 {
     new EventHook(watched, type, std::move(handler));
+}
+
+void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler)
+{
+    onEvent(watched, QEvent::KeyPress, [handler = std::move(handler)](QEvent *event) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        int key = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter ? 13 : press->key();
+        handler(key, press->modifiers());
+    });
 }
 
 } // namespace ui

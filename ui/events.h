@@ -10,4 +10,8 @@ namespace ui {
 // and for mouse enter, leave and move on labels.
 void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler);
 
+// Calls handler, inside the guard, for every key pressed in watched, with the
+// key's code (Enter as 13) and the modifier keys; the key then goes on.
+void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler);
+
 } // namespace ui
