@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

@@ -82,3 +82,11 @@ exit_code_of_qlv() {
   QLV_PID=
   echo "$rc"
 }
+
+# red_pixels WINDOW X Y W H: how many clearly red pixels the window shows in
+# that client rectangle (expense rows are drawn in red).
+red_pixels() {
+  local shot="$WORK/shot.png"
+  import -window "$1" -crop "$4x$5+$2+$3" +repage "$shot" 2>/dev/null
+  convert "$shot" -fx "(r>0.6&&g<0.3&&b<0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Records entered before show on the query page, expenses in red; a search
+# narrows the list.
+source "$(dirname "$0")/lib.sh"
+start_display
+new_ledger
+ledger_sql "insert into shouzhi(编号,日期,方向,项目,金额,备注) values
+  (1,'2024-03-01','支','餐饮',125000,'午饭'),
+  (2,'2024-03-02','收','工资',50000000,'三月工资'),
+  (3,'2024-03-03','支','交通',80000,'地铁')"
+start_qlv
+window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
+sleep 0.5
+key "$window" Return            # log in with the empty starter password
+click "$window" 100 25          # the "查询维护" tab
+sleep 0.5
+
+# The grid's rows lie below its title row, inside the page at (2, 51).
+grid=(30 120 740 60)
+red=$(red_pixels "$window" "${grid[@]}")
+echo "red before search: $red"
+((red > 20)) || fail "no expense rows in red on the query page ($red red pixels)"
+
+click "$window" $((2 + 160)) $((51 + 20))   # the keyword box
+type_text "$window" "工资"
+key "$window" Return
+sleep 0.5
+red=$(red_pixels "$window" "${grid[@]}")
+echo "red after search: $red"
+((red == 0)) || fail "the search for an income remark still shows red rows ($red red pixels)"
+echo "query: ok"
