@@ -124,12 +124,6 @@ void BalanceTest::newRecordCountsAtTheNextMovement()
     QCOMPARE(textOf(p, "Label37"), balanceText("7.5"));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    app::initApplication(application);
-    BalanceTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QLV_GUI_TEST_MAIN(BalanceTest)
 
 #include "balance_test.moc"

@@ -236,5 +236,5 @@ void DetailTest::firstCentredThenWhereItStood()
     QCOMPARE(second, place);
 }
 
-QTEST_MAIN(DetailTest)
+QLV_GUI_TEST_MAIN(DetailTest)
 #include "detail_test.moc"

@@ -507,11 +507,5 @@ void EntryTest::refusedAmountKeepsEveryInput()
     QCOMPARE(p.inputs(), before);
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    app::initApplication(application);
-    EntryTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QLV_GUI_TEST_MAIN(EntryTest)
 #include "entry_test.moc"

@@ -170,12 +170,6 @@ void OpeningTest::refusedAmountKeepsTheStoredRow()
     QCOMPARE(textOf(p, "Label37"), QStringLiteral("当前余额\n280元"));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    app::initApplication(application);
-    OpeningTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QLV_GUI_TEST_MAIN(OpeningTest)
 
 #include "opening_test.moc"

@@ -322,5 +322,5 @@ void QueryTest::rowColours()
     QCOMPARE(rowColours(2), same(ui::selectionColor(), text));
 }
 
-QTEST_MAIN(QueryTest)
+QLV_GUI_TEST_MAIN(QueryTest)
 #include "query_test.moc"

@@ -373,12 +373,6 @@ void ShellTest::changedPasswordIsStoredAsAHash()
     QCOMPARE(child(p, "Edit4")->nextInFocusChain(), child(p, "Button17"));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication application(argc, argv);
-    app::initApplication(application);
-    ShellTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QLV_GUI_TEST_MAIN(ShellTest)
 
 #include "shell_test.moc"

@@ -216,5 +216,5 @@ void StatsTest::comingBackShowsTheNewestMonth()
     QVERIFY(p.dialogs.boxes.isEmpty());
 }
 
-QTEST_MAIN(StatsTest)
+QLV_GUI_TEST_MAIN(StatsTest)
 #include "stats_test.moc"

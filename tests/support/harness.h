@@ -6,7 +6,9 @@
 #include "program.h"
 #include "shell.h"
 
+#include <QApplication>
 #include <QList>
+#include <QTest>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -80,3 +82,14 @@ public:
 };
 
 } // namespace testing
+
+// The main function of a window suite: the application set up as the program
+// sets it up (title, look), then the test object's cases.
+#define QLV_GUI_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QApplication application(argc, argv);                                                      \
+        app::initApplication(application);                                                         \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
