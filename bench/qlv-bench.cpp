@@ -198,19 +198,19 @@ void benchmark()
         readAllRows(m.ADOQuery_bingtu);
     });
 
-    // The largest category of the year: the longest detail list.
-    m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(year));
-    m.ADOQuery_bingtu.setCurrentRow(m.ADOQuery_bingtu.recordCount() - 1);
-    const Params detail = {{QStringLiteral("category"), m.ADOQuery_bingtu.fieldText(QStringLiteral("项目"))},
-                           {QStringLiteral("period"), year.period}};
+    // The category with the most records in a generated ledger: the longest detail list.
+    const Params detail = {{QStringLiteral("category"), QStringLiteral("餐饮")}, {QStringLiteral("period"), year.period}};
     measure("detail rows of one category and year: first 50", 50, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, detail);
         readRows(m.ADOQuery_chaxun, 50);
     });
-    measure("  (the same, all rows)", 0, [&] {
+    measure("  (detail rows of one category and year: all rows)", 0, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, detail);
         readAllRows(m.ADOQuery_chaxun);
     });
+    if (selected("  (detail rows of one category and year: all rows)"))
+        std::printf("  (%s of %s: %d records)\n", qPrintable(detail.value(QStringLiteral("category")).toString()),
+                    qPrintable(year.period), m.ADOQuery_chaxun.recordCount());
     const Params monthDetail = {{QStringLiteral("category"), detail.value(QStringLiteral("category"))},
                                 {QStringLiteral("period"), month.period}};
     measure("detail rows of one category and month: all rows", 50, [&] {

@@ -102,17 +102,21 @@ QString remarkText(const Category &category, std::mt19937_64 &random)
     return QString::fromUtf8(category.remarks[pick(random)]);
 }
 
+QStringList categoryNames(store::Query &query, const QString &direction)
+{
+    query.openWith(store::sql::kCategoriesOfDirection, {{QStringLiteral("direction"), direction}});
+    QStringList names;
+    for (query.first(); !query.eof(); query.next())
+        names << query.fieldText(QStringLiteral("分类"));
+    query.close();
+    return names;
+}
+
+// Adds the categories a new ledger lacks, numbered after its own.
 void addCategories(store::Query &query, const QString &direction, const std::vector<Category> &categories,
                    int firstNewNumber, int step)
 {
-    const QList<QString> existing = [&] {
-        query.openWith(store::sql::kCategoriesOfDirection, {{QStringLiteral("direction"), direction}});
-        QList<QString> names;
-        for (query.first(); !query.eof(); query.next())
-            names << query.fieldText(QStringLiteral("分类"));
-        query.close();
-        return names;
-    }();
+    const QStringList existing = categoryNames(query, direction);
     int number = firstNewNumber;
     for (const Category &category : categories) {
         const QString name = QString::fromUtf8(category.name);
@@ -178,6 +182,7 @@ int main(int argc, char *argv[])
                              "Writes FOLDER/qlv.dll: a new ledger with N records (default 1000000).\n");
         return 2;
     }
+    QDir().mkpath(args.at(1));
     const QString path = QDir(args.at(1)).filePath(QString::fromLatin1(store::kLedgerFileName));
     QElapsedTimer timer;
     timer.start();

@@ -62,7 +62,7 @@ Money Money::parseOrThrow(QStringView text)
 {
     if (auto m = parse(text))
         return *m;
-    throw Error(QStringLiteral("“%1”不是有效的金额：只能是数字和一个小数点，最多十五位整数").arg(text));
+    throw Error(QStringLiteral("“%1”不是有效的金额：只能是数字和一个小数点，绝对值不超过 922337203685477.5807").arg(text));
 }
 
 QString Money::toString() const

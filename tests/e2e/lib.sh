@@ -5,8 +5,6 @@ set -euo pipefail
 : "${QLV_BUILD:?QLV_BUILD must name the build folder}"
 QLV_KEY=${QLV_DB_PASSWORD:-kfw+3917}
 WORK=$(mktemp -d)
-DISPLAY_NUMBER=$((90 + RANDOM % 500))
-export DISPLAY=:$DISPLAY_NUMBER
 unset QT_QPA_PLATFORM
 XVFB_PID=
 QLV_PID=
@@ -18,12 +16,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s $WORK/qlv.log ]] && sed "s/^/qlv: /" "$WORK/qlv.log" >&2
+  exit 1
+}
 
+# Xvfb picks a free display number itself and writes it to a file.
 start_display() {
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return; sleep 0.1; done
+  for _ in $(seq 100); do
+    if [[ -s $WORK/display ]]; then
+      export DISPLAY=:$(head -1 "$WORK/display")
+      xdotool getmouselocation >/dev/null 2>&1 && return
+    fi
+    sleep 0.1
+  done
   fail "Xvfb did not start"
 }
 
@@ -75,12 +84,11 @@ ledger_sql() {
 
 screenshot() { import -window root "$1" 2>/dev/null || true; }
 
-# exit_code_of_qlv: waits for qlv to end and prints its exit code.
-exit_code_of_qlv() {
-  local rc=0
-  wait "$QLV_PID" || rc=$?
+# wait_qlv: waits for qlv to end and sets QLV_EXIT to its exit code.
+wait_qlv() {
+  QLV_EXIT=0
+  wait "$QLV_PID" || QLV_EXIT=$?
   QLV_PID=
-  echo "$rc"
 }
 
 # red_pixels WINDOW X Y W H: how many clearly red pixels the window shows in

@@ -17,7 +17,7 @@ xdotool search --name "^QelvoV4.0" >/dev/null 2>&1 && fail "main window shown al
 sleep 0.5
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key Return
-rc=$(exit_code_of_qlv)
-[[ $rc == 1 ]] || fail "exit code $rc, expected 1"
+wait_qlv
+[[ $QLV_EXIT == 1 ]] || fail "exit code $QLV_EXIT, expected 1"
 [[ ! -e $WORK/qlv.dll ]] || fail "a ledger file appeared"
 echo "startup: ok"
