@@ -50,8 +50,23 @@ void isodateFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
 }
 
+// wholenumber(text): a whole number such as a sort number; refuses anything else.
+void wholenumberFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    bool ok = false;
+    const QString text = argumentText(argv[0]);
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return reportError(context, Error(QStringLiteral("“%1”不是有效的整数").arg(text)));
+    sqlite3_result_int64(context, number);
+}
+
 void registerFunctions(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "wholenumber", 1, SQLITE_UTF8, nullptr, wholenumberFunction,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "money", 1, SQLITE_UTF8, nullptr, moneyFunction, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "isodate", 1, SQLITE_UTF8, nullptr, isodateFunction, nullptr,

@@ -67,13 +67,18 @@ void Query::openWith(const QString &statement, const QVariantMap &params)
     openWith(QStringList{statement}, params);
 }
 
-void Query::openWith(const QStringList &lines, const QVariantMap &params)
+void Query::replaceStatement(const QStringList &lines, const QVariantMap &params)
 {
     close();
     clearSql();
     for (const QString &line : lines)
         addSql(line);
     params_ = params;
+}
+
+void Query::openWith(const QStringList &lines, const QVariantMap &params)
+{
+    replaceStatement(lines, params);
     open();
 }
 
@@ -84,11 +89,7 @@ void Query::executeWith(const QString &statement, const QVariantMap &params)
 
 void Query::executeWith(const QStringList &lines, const QVariantMap &params)
 {
-    close();
-    clearSql();
-    for (const QString &line : lines)
-        addSql(line);
-    params_ = params;
+    replaceStatement(lines, params);
     execute();
 }
 

@@ -89,6 +89,7 @@ private:
         QString origin;
     };
 
+    void replaceStatement(const QStringList &lines, const QVariantMap &params);
     sqlite3_stmt *prepare(const QString &text, const char **tail = nullptr) const;
     void bindParams(sqlite3_stmt *stmt) const;
     bool step();

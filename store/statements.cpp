@@ -186,7 +186,7 @@ const QString kDeleteCategory = QStringLiteral(
 const QString kAllCategoriesOrdered = QStringLiteral("select * from fenlei order by 方向,序号");
 const QString kAllCategories = QStringLiteral("select * from fenlei");
 const QStringList kUpdateSortNumber = {
-    QStringLiteral("update fenlei set 序号=cast(:number as integer)"),
+    QStringLiteral("update fenlei set 序号=wholenumber(:number)"),
     QStringLiteral("where 方向=:direction and 分类=:category"),
 };
 

@@ -2,6 +2,7 @@
 // Fixture of the store suites: one starter ledger is written per suite and
 // every case works on a fresh copy of it, through a connection of its own.
 #include "connection.h"
+#include "harness.h"
 #include "error.h"
 #include "ledgerfile.h"
 #include "query.h"
@@ -61,14 +62,7 @@ public:
     {
         store::Query reader(connection, QStringLiteral("reader"));
         reader.openWith(statement, params);
-        QList<QStringList> all;
-        for (int row = 0; row < reader.recordCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < reader.fieldCount(); ++column)
-                texts << reader.text(row, column);
-            all << texts;
-        }
-        return all;
+        return testing::allTexts(reader);
     }
 
     QStringList columns(const QString &statement, const QVariantMap &params = {})

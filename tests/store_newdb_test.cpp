@@ -40,14 +40,7 @@ QList<QStringList> rowsOf(store::Connection &connection, const QString &statemen
 {
     store::Query query(connection, QStringLiteral("rows"));
     query.openWith(statement);
-    QList<QStringList> rows;
-    for (int row = 0; row < query.recordCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < query.fieldCount(); ++column)
-            texts << query.text(row, column);
-        rows << texts;
-    }
-    return rows;
+    return testing::allTexts(query);
 }
 
 } // namespace

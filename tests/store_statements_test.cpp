@@ -335,6 +335,11 @@ void StoreStatementsTest::categories()
     QCOMPARE(bySortNumber.at(0), (QStringList{s("支"), s("餐饮"), s("10")}));
     QCOMPARE(bySortNumber.at(1), (QStringList{s("支"), s("宠物"), s("12")}));
     QCOMPARE(bySortNumber.at(2).at(1), s("交通"));
+    // A sort number that is no number is refused and nothing changes.
+    QVERIFY_THROWS_EXCEPTION(store::Error, q.executeWith(store::sql::kUpdateSortNumber,
+                                                         {{s("number"), s("1a")}, {s("direction"), s("支")},
+                                                          {s("category"), s("宠物")}}));
+    QCOMPARE(ledger.rows(store::sql::kCategoriesBySortNumber, expense).at(1).at(2), s("12"));
 
     const Rows all = ledger.rows(store::sql::kAllCategoriesOrdered);
     QCOMPARE(all.size(), 18);

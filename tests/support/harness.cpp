@@ -65,6 +65,11 @@ QList<QStringList> rows(const QString &ledgerPath, const QString &statement, con
     connection.open(ledgerPath, store::databasePassword());
     store::Query query(connection, QStringLiteral("test"));
     query.openWith(statement, params);
+    return allTexts(query);
+}
+
+QList<QStringList> allTexts(store::Query &query)
+{
     QList<QStringList> all;
     for (int row = 0; row < query.recordCount(); ++row) {
         QStringList texts;

@@ -14,6 +14,10 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace store {
+class Query;
+}
+
 namespace testing {
 
 // Records every box and answers it: with the next scripted answer, or else
@@ -56,6 +60,9 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Every row of an open query's result as texts (as the grids show them).
+QList<QStringList> allTexts(store::Query &query);
 
 // Runs a statement on the ledger through a connection of its own and gives
 // every row as texts (as the grids show them).
