@@ -66,7 +66,6 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormCreate(QObject *)
 {
-    // The news page's and the donation panel's browsers start with the online extras.
     ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     for (QWidget *page : {ui->TabSheet1, ui->TabSheet2, ui->TabSheet3, ui->TabSheet5, ui->TabSheet10})
         ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), false);
