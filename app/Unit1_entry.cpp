@@ -14,67 +14,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLocale>
-#include <functional>
 
 namespace {
 
 constexpr quint32 kLinkBlack = 0;
-
-// Hands the amount box's typed characters to its filter before the box sees
-// them, and swallows those the filter discards.
-class TypedCharacterFilter : public QObject {
-public:
-    TypedCharacterFilter(QWidget *box, std::function<void(QChar &)> filter)
-        : QObject(box), filter_(std::move(filter))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        QChar typed;
-        if (!typedCharacter(static_cast<QKeyEvent *>(event), typed))
-            return false;
-        bool discarded = false;
-        ui::guarded([&] {
-            filter_(typed);
-            discarded = typed.isNull();
-        });
-        return discarded;
-    }
-
-private:
-    // Only keys that type a character reach the filter: focus keys, Delete
-    // and the cursor keys edit the text as usual.
-    static bool typedCharacter(const QKeyEvent *key, QChar &typed)
-    {
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            typed = QChar(13);
-            return true;
-        case Qt::Key_Backspace:
-            typed = QChar(8);
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Delete:
-            return false;
-        default:
-            if (key->text().isEmpty())
-                return false;
-            typed = key->text().front();
-            return true;
-        }
-    }
-
-    std::function<void(QChar &)> filter_;
-};
 
 // Entering and leaving the category box by the user's focus moves only: its
 // own dropped list, or another window taking the focus for a while, is neither.
@@ -112,7 +56,7 @@ void TForm1::connectEntryPage()
         connect(key, &QPushButton::clicked, this, ui::guard([this, key] { Button1Click(key); }));
     connect(ui->Button12, &QPushButton::clicked, this, ui::guard([this] { Button12Click(ui->Button12); }));
 
-    new TypedCharacterFilter(ui->Edit1, [this](QChar &key) { Edit1KeyPress(ui->Edit1, key); });
+    ui::onKeyPress(ui->Edit1, [this](QChar &key) { Edit1KeyPress(ui->Edit1, key); });
     ui::onEvent(ui->ComboBox1, QEvent::FocusIn, [this](QEvent *event) {
         if (isFocusMove(ui->ComboBox1, event))
             ComboBox1Enter(ui->ComboBox1);

@@ -30,7 +30,6 @@ QString currentText(store::Query &query, const QString &field)
 void showPeriodView(Ui::TForm1 &form, const QString &statement, QLabel *arrow)
 {
     totals().openWith(statement);
-    form.DBGrid2->setColumnWidth(0, 100);
     for (QLabel *each : {form.Label16, form.Label21, form.Label18})
         each->setVisible(each == arrow);
 }
@@ -48,9 +47,6 @@ void takeTotalsLine(Ui::TForm1 &form)
                          {{QStringLiteral("direction"), app::trimmed(form.Label12->text())},
                           {QStringLiteral("period"), form.Label9->text()},
                           {QStringLiteral("total"), app::trimmed(form.Label13->text())}});
-    int column = 0;
-    for (int width : {120, 60, 50, 15})
-        form.DBGrid3->setColumnWidth(column++, width);
 }
 
 void useArrowLook(QLabel *arrow)
@@ -76,6 +72,13 @@ void TForm1::connectStatisticsPage()
         grid->setRowSelect(true);
         grid->setBlankRowWhenEmpty(true);
     }
+    ui->DBGrid2->setColumns({{QStringLiteral("时间"), QStringLiteral("时间"), 100},
+                             {QStringLiteral("方向"), QStringLiteral("方向")},
+                             {QStringLiteral("收支金额"), QStringLiteral("收支金额")}});
+    ui->DBGrid3->setColumns({{QStringLiteral("项目"), QStringLiteral("项目"), 120},
+                             {QStringLiteral("总金额"), QStringLiteral("总金额"), 60},
+                             {QStringLiteral("所占百分"), QStringLiteral("所占百分"), 50},
+                             {QStringLiteral("比"), QStringLiteral("比"), 15}});
     ui->DBGrid2->setDrawHook([this](ui::DBGrid::Cell &cell) { DBGrid2DrawColumnCell(ui->DBGrid2, cell); });
     ui->DBGrid3->setDrawHook([this](ui::DBGrid::Cell &cell) { DBGrid3DrawColumnCell(ui->DBGrid3, cell); });
 

@@ -212,7 +212,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new QueryModel(this
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const auto &columns = model_->columns();
         for (size_t c = 0; c < columns.size(); ++c)
-            setColumnWidth(int(c), columns[c].width);
+            setColumnWidth(int(c), columns[c].width > 0 ? columns[c].width
+                                                         : horizontalHeader()->defaultSectionSize());
         if (query() && query()->isOpen() && model_->rowCount() > 0)
             followQuery(query()->currentRow());
     });

@@ -20,7 +20,7 @@ public:
     struct Column {
         QString field;
         QString title;
-        int width = 64;
+        int width = 0; // 0: the grid's default width
     };
 
     explicit QueryModel(QObject *parent = nullptr);

@@ -26,6 +26,57 @@ private:
     QEvent::Type type_;
     std::function<void(QEvent *)> handler_;
 };
+
+// Turns key presses into the characters they type.
+class KeyPressHook : public QObject {
+public:
+    KeyPressHook(QObject *watched, std::function<void(QChar &)> handler)
+        : QObject(watched), handler_(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        QChar typed;
+        if (!typedCharacter(static_cast<QKeyEvent *>(event), typed))
+            return false;
+        bool discarded = false;
+        guarded([&] {
+            handler_(typed);
+            discarded = typed.isNull();
+        });
+        return discarded;
+    }
+
+private:
+    static bool typedCharacter(const QKeyEvent *key, QChar &typed)
+    {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            typed = QChar(13);
+            return true;
+        case Qt::Key_Backspace:
+            typed = QChar(8);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Delete:
+            return false;
+        default:
+            if (key->text().isEmpty())
+                return false;
+            typed = key->text().front();
+            return true;
+        }
+    }
+
+    std::function<void(QChar &)> handler_;
+};
 } // namespace
 
 void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
@@ -40,6 +91,11 @@ void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifi
         int key = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter ? 13 : press->key();
         handler(key, press->modifiers());
     });
+}
+
+void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler)
+{
+    new KeyPressHook(watched, std::move(handler));
 }
 
 } // namespace ui

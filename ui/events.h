@@ -14,4 +14,10 @@ void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> 
 // key's code (Enter as 13) and the modifier keys; the key then goes on.
 void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifiers shift)> handler);
 
+// Hands every character typed into watched to handler, inside the guard,
+// before the box sees it (Enter as 13, back-space as 8); a character the
+// handler sets to null is discarded. Keys that type nothing (Tab, Delete, the
+// cursor keys) are not characters and edit as usual.
+void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler);
+
 } // namespace ui
