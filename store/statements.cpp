@@ -149,6 +149,9 @@ const QString kInsertRecord = QStringLiteral(
     "insert into shouzhi(编号,日期,方向,项目,金额,备注) values("
     "(select ifnull(max(编号),0)+1 from shouzhi),isodate(:date),:direction,:category,"
     "money(:amount),:remark)");
+const QString kAppendRecord = QStringLiteral(
+    "insert into shouzhi(编号,日期,方向,项目,标记,金额,备注,附注) values("
+    "(select ifnull(max(编号),0)+1 from shouzhi),:date,:direction,:category,'',:amount,:remark,'')");
 const QString kAllRecordsUnordered = QStringLiteral("select * from shouzhi");
 const QString kDeleteAllRecords = QStringLiteral("delete from shouzhi");
 

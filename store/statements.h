@@ -23,6 +23,8 @@ extern const QString kAllRecords;             // newest first
 extern const QString kSearchRemark;           // :keyword
 extern const QString kCategoryRecordsInPeriod;// :category, :period
 extern const QString kInsertRecord;           // :date, :direction, :category, :amount, :remark
+// An imported record: values already converted (:amount in ten-thousandths); 标记 and 附注 empty.
+extern const QString kAppendRecord;           // :date, :direction, :category, :amount, :remark
 extern const QString kAllRecordsUnordered;    // import source and target
 extern const QString kDeleteAllRecords;
 
