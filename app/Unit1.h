@@ -80,6 +80,10 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- more settings: desktop shortcut and ledger reset (Unit1_more.cpp) ---
+    void Label15Click(QObject *Sender);
+    void Label17Click(QObject *Sender);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -92,6 +96,7 @@ private:
     void connectQueryPage();
     void connectStatisticsPage();
     void connectOpeningBalancePage();
+    void connectMorePage();
     bool passwordMatches(const QString &typed);
 
     bool shown_ = false;
