@@ -11,6 +11,8 @@ packages=(
   fonts-noto-cjk
   xvfb xauth xdotool imagemagick
 )
+# The icon sizes, the Debian package and the checks of what it installs.
+packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do
