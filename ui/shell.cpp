@@ -69,6 +69,20 @@ void markTrusted(const QString &path)
                                           QStringLiteral("true")});
 }
 
+QString desktopEntryText(const DesktopLauncher &launcher)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Version=1.0\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "Path=%3\n"
+                          "Icon=%4\n"
+                          "Terminal=false\n")
+        .arg(entryString(launcher.name), entryString(execArgument(launcher.program)),
+             entryString(launcher.workingFolder), entryString(launcher.icon));
+}
+
 } // namespace
 
 void setShellSeam(ShellSeam *seam) { currentShell = seam ? seam : &realShell; }
@@ -86,24 +100,6 @@ bool startCalculator()
     }
     return false;
 }
-
-namespace {
-
-QString desktopEntryText(const DesktopLauncher &launcher)
-{
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Version=1.0\n"
-                          "Name=%1\n"
-                          "Exec=%2\n"
-                          "Path=%3\n"
-                          "Icon=%4\n"
-                          "Terminal=false\n")
-        .arg(entryString(launcher.name), entryString(execArgument(launcher.program)),
-             entryString(launcher.workingFolder), entryString(launcher.icon));
-}
-
-} // namespace
 
 bool writeDesktopLauncher(const DesktopLauncher &launcher)
 {
