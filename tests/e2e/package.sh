@@ -42,7 +42,7 @@ start_launcher() {
 start_launcher
 wait_window "$title" >/dev/null
 [[ -s $data/qlv.dll ]] || fail "no starter ledger in $data"
-[[ $(stat -c %a "$data") == 700 ]] || fail "data folder is open to others"
+[[ $(stat -c %a "$data") == 700 && $(stat -c %a "$data/qlv.dll") == 600 ]] || fail "the ledger is open to others"
 [[ $(readlink "/proc/$QLV_PID/cwd") == "$data" ]] || fail "qlv does not run in the data folder"
 kill "$QLV_PID"; wait "$QLV_PID" 2>/dev/null || true; QLV_PID=
 
