@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "look.h"
+#include "events.h"
 #include "guard.h"
 #include "pagecontrol.h"
 
@@ -29,6 +30,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
 
 TForm1::~TForm1()
 {
+    ui::detachHandlers(this);
     if (Form1 == this)
         Form1 = nullptr;
     delete ui;

@@ -20,4 +20,10 @@ void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifi
 // cursor keys) are not characters and edit as usual.
 void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler);
 
+// Takes every handler off form's controls: the hooks above and the signal
+// connections made with form as context. A window calls it first thing in its
+// destructor, as its handlers read parts that are about to go while taking
+// the controls apart still sends focus and mouse events.
+void detachHandlers(QObject *form);
+
 } // namespace ui
