@@ -80,6 +80,15 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- category maintenance and ordering (Unit1_categories.cpp) ---
+    void ComboBox5Enter(QObject *Sender);
+    void Button24Click(QObject *Sender);
+    void Button25Click(QObject *Sender);
+    void TabSheet12Show(QObject *Sender);
+    // Takes the clicked row of DBGrid5 into Label44, Label45 and ComboBox3.
+    void DBGrid5CellClick(QObject *Sender, int Column);
+    void Button29Click(QObject *Sender);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -92,6 +101,7 @@ private:
     void connectQueryPage();
     void connectStatisticsPage();
     void connectOpeningBalancePage();
+    void connectCategoryPages();
     bool passwordMatches(const QString &typed);
 
     bool shown_ = false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+class QComboBox;
+
 namespace ui {
 
 // Calls handler, inside the guard, whenever watched receives an event of
@@ -19,5 +21,11 @@ void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifi
 // handler sets to null is discarded. Keys that type nothing (Tab, Delete, the
 // cursor keys) are not characters and edit as usual.
 void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler);
+
+// Calls handler, inside the guard, when the focus enters (onEnter) or leaves
+// (onExit) box by the user's focus moves only: its own dropped list, or
+// another window taking the focus for a while, is neither.
+void onEnter(QComboBox *box, std::function<void()> handler);
+void onExit(QComboBox *box, std::function<void()> handler);
 
 } // namespace ui
