@@ -1,5 +1,9 @@
-// Writes a starter ledger and N made-up records over thirty years into a
-// folder, for the benchmarks: qlv-genledger FOLDER [N]
+// Writes a starter ledger and N made-up records into a folder, for the
+// benchmarks: qlv-genledger [--shaped] FOLDER [N]
+// Plain: thirty years, evenly spread, entered in date order.
+// Shaped: twenty-five years with more records each year (about 5.5 % of them
+// in the last one), a burst of about 2,000 same-day records each year, and about one record in ten entered out of date order.
+#include "bulk.h"
 #include "connection.h"
 #include "dates.h"
 #include "error.h"
@@ -12,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -129,44 +134,83 @@ void addCategories(store::Query &query, const QString &direction, const std::vec
     }
 }
 
-void generate(const QString &path, qint64 count)
+struct Shape {
+    int years;
+    std::vector<qint64> dayOffsets; // one per record, in the order of entry
+};
+
+// Evenly over thirty years, in date order.
+Shape plainShape(qint64 count, const QDate &last)
+{
+    Shape shape{30, {}};
+    const qint64 days = last.addYears(-shape.years).daysTo(last) + 1;
+    shape.dayOffsets.reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i)
+        shape.dayOffsets.push_back(i * days / count);
+    return shape;
+}
+
+// Year y of 25 weighs 20 + y; each year has one burst day; then about a tenth
+// of the records swap places with one entered up to a few thousand earlier.
+Shape grownShape(qint64 count, const QDate &last, std::mt19937_64 &random)
+{
+    Shape shape{25, {}};
+    const QDate start = last.addYears(-shape.years);
+    constexpr qint64 burst = 2000;
+    const int weights = 25 * 20 + 25 * 24 / 2;
+    shape.dayOffsets.reserve(size_t(count));
+    for (int year = 0; year < shape.years; ++year) {
+        const QDate from = start.addYears(year);
+        const qint64 days = from.daysTo(start.addYears(year + 1));
+        const qint64 inYear = year + 1 == shape.years ? count - qint64(shape.dayOffsets.size())
+                                                      : count * (20 + year) / weights;
+        const qint64 burstDay = start.daysTo(from) + qint64(random() % quint64(days));
+        for (qint64 i = 0; i < inYear; ++i)
+            shape.dayOffsets.push_back(i < std::min(burst, inYear / 2) ? burstDay
+                                                                        : start.daysTo(from) + i * days / inYear);
+    }
+    std::sort(shape.dayOffsets.begin(), shape.dayOffsets.end());
+    std::uniform_int_distribution<qint64> back(1, 5000);
+    for (size_t i = 0; i < shape.dayOffsets.size(); ++i)
+        if (random() % 10 == 0)
+            std::swap(shape.dayOffsets[i], shape.dayOffsets[i - size_t(std::min<qint64>(back(random), qint64(i)))]);
+    return shape;
+}
+
+void generate(const QString &path, qint64 count, bool shaped)
 {
     store::createLedger(path, QString(), store::databasePassword());
     store::Connection connection(QStringLiteral("generator"));
     connection.open(path, store::databasePassword());
-    store::Connection::Transaction transaction(connection);
     store::Query query(connection, QStringLiteral("generator"));
 
     addCategories(query, QStringLiteral("支"), kExpenses, 62, 2);
     addCategories(query, QStringLiteral("收"), kIncomes, 40, 5);
 
+    std::mt19937_64 random(20240601);
     const QDate last = QDate::currentDate();
-    const QDate start = last.addYears(-30);
-    const qint64 days = start.daysTo(last) + 1;
+    const Shape shape = shaped ? grownShape(count, last, random) : plainShape(count, last);
+    const QDate start = last.addYears(-shape.years);
     // Bookkeeping began the day before the first record, with some savings.
     query.executeWith(store::sql::kUpdateOpeningBalance,
                       {{QStringLiteral("date"), store::toShortDate(start.addDays(-1))},
                        {QStringLiteral("amount"), QStringLiteral("5000")},
                        {QStringLiteral("remark"), QStringLiteral("记账开始时的余额")}});
 
-    std::mt19937_64 random(20240601);
     std::bernoulli_distribution isIncome(0.12);
     Picker expense(kExpenses), income(kIncomes);
     const QString directionExpense = QStringLiteral("支"), directionIncome = QStringLiteral("收");
+    store::BulkAppend bulk(connection);
     for (qint64 i = 0; i < count; ++i) {
-        const QDate date = start.addDays(i * days / count);
         const bool in = isIncome(random);
         const Category &category = in ? kIncomes[size_t(income(random))] : kExpenses[size_t(expense(random))];
-        query.executeWith(store::sql::kInsertRecord,
-                          {{QStringLiteral("date"), date.toString(Qt::ISODate)},
-                           {QStringLiteral("direction"), in ? directionIncome : directionExpense},
-                           {QStringLiteral("category"), QString::fromUtf8(category.name)},
-                           {QStringLiteral("amount"), amountText(category, random)},
-                           {QStringLiteral("remark"), remarkText(category, random)}});
-        if ((i + 1) % 100000 == 0)
+        bulk.add(start.addDays(shape.dayOffsets[size_t(i)]).toString(Qt::ISODate),
+                 in ? directionIncome : directionExpense, QString::fromUtf8(category.name),
+                 amountText(category, random), remarkText(category, random));
+        if ((i + 1) % 1000000 == 0)
             std::fprintf(stderr, "%lld records\n", static_cast<long long>(i + 1));
     }
-    transaction.commit();
+    bulk.commit();
 }
 
 } // namespace
@@ -174,12 +218,14 @@ void generate(const QString &path, qint64 count)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool shaped = args.removeAll(QStringLiteral("--shaped")) > 0;
     bool countOk = true;
     const qint64 count = args.size() > 2 ? args.at(2).toLongLong(&countOk) : 1000000;
     if (args.size() < 2 || args.size() > 3 || !countOk || count < 0) {
-        std::fprintf(stderr, "usage: qlv-genledger FOLDER [N]\n"
-                             "Writes FOLDER/qlv.dll: a new ledger with N records (default 1000000).\n");
+        std::fprintf(stderr, "usage: qlv-genledger [--shaped] FOLDER [N]\n"
+                             "Writes FOLDER/qlv.dll: a new ledger with N records (default 1000000).\n"
+                             "--shaped: 25 years, more records each year, same-day bursts, entry out of order.\n");
         return 2;
     }
     QDir().mkpath(args.at(1));
@@ -187,7 +233,7 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     try {
-        generate(path, count);
+        generate(path, count, shaped);
     } catch (const store::Error &error) {
         std::fprintf(stderr, "qlv-genledger: %s\n", qPrintable(error.text()));
         return 1;

@@ -2,18 +2,51 @@
 #include "dates.h"
 #include "error.h"
 #include "money.h"
-#include "query.h"
 #include "statements.h"
 
-#include <optional>
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
 
 namespace store {
 
+namespace {
+
+// Refusals of the summaries while the appended records are counted in: a
+// group sum that sum() cannot hold, or a total that "+" turned into a real.
+bool isTotalOutOfRange(const Error &error)
+{
+    return error.text().contains(QStringLiteral("integer overflow"))
+        || error.text().contains(QStringLiteral("CHECK constraint failed"));
+}
+
+} // namespace
+
+// The per-record summary triggers are set aside for the transaction (other
+// connections never see them missing) and the appended records are counted
+// into the summaries in bulk at commit.
 class BulkAppend::Impl {
 public:
-    explicit Impl(Connection &connection) : transaction(connection), insert(connection, QStringLiteral("bulk")) {}
+    explicit Impl(Connection &connection) : connection(connection), transaction(connection)
+    {
+        connection.executeScript(sql::kSuspendSummaryTriggers);
+        const QByteArray text = sql::kAppendRecord.toUtf8();
+        if (sqlite3_prepare_v2(connection.handle(), text.constData(), -1, &insert, nullptr) != SQLITE_OK)
+            connection.fail(QStringLiteral("语句有误"));
+    }
+    ~Impl() { sqlite3_finalize(insert); }
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+
+    void bind(const char *name, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(insert, sqlite3_bind_parameter_index(insert, name), utf8.constData(), int(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+
+    Connection &connection;
     Connection::Transaction transaction;
-    Query insert;
+    sqlite3_stmt *insert = nullptr;
 };
 
 BulkAppend::BulkAppend(Connection &connection) : impl_(std::make_unique<Impl>(connection)) {}
@@ -24,15 +57,33 @@ void BulkAppend::add(const QString &date, const QString &direction, const QStrin
                      const QString &amount, const QString &remark)
 {
     const QString isoDate = toLedgerDateOrThrow(date);
-    const QVariant units = amount.isEmpty() ? QVariant() : QVariant(Money::parseOrThrow(amount).units());
-    impl_->insert.executeWith(sql::kAppendRecord, {{QStringLiteral("date"), isoDate},
-                                                   {QStringLiteral("direction"), direction},
-                                                   {QStringLiteral("category"), category},
-                                                   {QStringLiteral("amount"), units},
-                                                   {QStringLiteral("remark"), remark}});
+    sqlite3_stmt *insert = impl_->insert;
+    const int amountIndex = sqlite3_bind_parameter_index(insert, ":amount");
+    if (amount.isEmpty())
+        sqlite3_bind_null(insert, amountIndex);
+    else
+        sqlite3_bind_int64(insert, amountIndex, Money::parseOrThrow(amount).units());
+    impl_->bind(":date", isoDate);
+    impl_->bind(":direction", direction);
+    impl_->bind(":category", category);
+    impl_->bind(":remark", remark);
+    const int rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (rc != SQLITE_DONE)
+        impl_->connection.fail(QStringLiteral("不能添加记录"));
     ++count_;
 }
 
-void BulkAppend::commit() { impl_->transaction.commit(); }
+void BulkAppend::commit()
+{
+    try {
+        impl_->connection.executeScript(sql::kResumeSummaryTriggers);
+    } catch (const Error &error) {
+        if (isTotalOutOfRange(error))
+            throw Error(totalOutOfRangeText() + QStringLiteral("，记录没有保存"));
+        throw;
+    }
+    impl_->transaction.commit();
+}
 
 } // namespace store

@@ -106,8 +106,11 @@ void Connection::open(const QString &path, const QByteArray &key)
         sqlite3_finalize(probe);
         if (rc != SQLITE_ROW)
             fail(QStringLiteral("无法打开账本文件 %1（数据库密码不对，或者它不是账本文件）").arg(shown));
-        if (tables == 0)
+        // SQLite reads a file shorter than its header as an empty database.
+        if (tables == 0 && QFileInfo(path).size() == 0)
             throw Error(QStringLiteral("无法打开账本文件 %1: 文件是空的，不是账本文件").arg(shown));
+        if (tables == 0)
+            throw Error(QStringLiteral("无法打开账本文件 %1: 文件已损坏，不是完整的账本文件").arg(shown));
     } catch (...) {
         close();
         throw;

@@ -4,7 +4,7 @@
 
 TDataModule2 *DataModule2 = nullptr;
 
-TDataModule2::TDataModule2(QObject *parent) : QObject(parent)
+TDataModule2::TDataModule2(QObject *parent, const store::Progress &progress) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule2"));
     ADOQuery_chaxun.addSql(store::sql::kAllRecords);
@@ -15,6 +15,7 @@ TDataModule2::TDataModule2(QObject *parent) : QObject(parent)
     ADOQuery_flpx.addSql(store::sql::kAllCategories);
 
     ADOConnection1.open(QString::fromLatin1(store::kLedgerFileName), store::databasePassword());
+    store::bringLedgerUpToDate(ADOConnection1, progress);
     ADOQuery_chaxun.open();
     ADOQuery_chushijine.open();
     DataModule2 = this;

@@ -1,6 +1,7 @@
 #pragma once
 #include "connection.h"
 #include "query.h"
+#include "schema.h"
 
 #include <QObject>
 
@@ -28,9 +29,10 @@ private:
 class TDataModule2 : public QObject {
     Q_OBJECT
 public:
-    // Opens qlv.dll in the current folder, then ADOQuery_chaxun, then
+    // Opens qlv.dll in the current folder and brings it up to date (calling
+    // progress meanwhile), then opens ADOQuery_chaxun, then
     // ADOQuery_chushijine; throws store::Error when any of them fails.
-    explicit TDataModule2(QObject *parent = nullptr);
+    explicit TDataModule2(QObject *parent = nullptr, const store::Progress &progress = {});
     ~TDataModule2() override;
 
     store::Connection ADOConnection1{QStringLiteral("ADOConnection1")};

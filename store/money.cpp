@@ -65,6 +65,27 @@ Money Money::parseOrThrow(QStringView text)
     throw Error(QStringLiteral("“%1”不是有效的金额：只能是数字和一个小数点，绝对值不超过 922337203685477.5807").arg(text));
 }
 
+QString totalOutOfRangeText()
+{
+    return QStringLiteral("金额合计超出范围：合计不能超过 ±922337203685477.5807");
+}
+
+Money operator+(Money a, Money b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a.units_, b.units_, &sum))
+        throw Error(totalOutOfRangeText());
+    return Money::fromUnits(sum);
+}
+
+Money operator-(Money a, Money b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a.units_, b.units_, &difference))
+        throw Error(totalOutOfRangeText());
+    return Money::fromUnits(difference);
+}
+
 QString Money::toString() const
 {
     const bool negative = units_ < 0;

@@ -25,14 +25,18 @@ public:
     // Plain decimal text without trailing zeros: "12.5", "2000", "-3.25".
     QString toString() const;
 
-    friend Money operator+(Money a, Money b) { return fromUnits(a.units_ + b.units_); }
-    friend Money operator-(Money a, Money b) { return fromUnits(a.units_ - b.units_); }
+    // Throw store::Error (totalOutOfRangeText) instead of wrapping.
+    friend Money operator+(Money a, Money b);
+    friend Money operator-(Money a, Money b);
     friend bool operator==(Money a, Money b) = default;
     friend auto operator<=>(Money a, Money b) = default;
 
 private:
     qint64 units_ = 0;
 };
+
+// Why a sum of amounts was refused.
+QString totalOutOfRangeText();
 
 } // namespace store
 

@@ -1,4 +1,5 @@
 #include "statements.h"
+#include "money.h"
 
 namespace store::sql {
 
@@ -14,71 +15,254 @@ QString cipherSettings()
 // Every committed record survives a crash; another program may share the file.
 QString connectionSettings()
 {
+    // The page cache holds the summary tables' working set (a few MB even
+    // at millions of records) besides the pages of the list in view.
     return QStringLiteral("PRAGMA synchronous = FULL;"
-                          "PRAGMA foreign_keys = OFF;");
+                          "PRAGMA foreign_keys = OFF;"
+                          "PRAGMA cache_size = -16384;");
 }
 
 namespace {
 
-// The summary tables hold, per period and direction, the sum of the amounts
-// (null while no record of the group has an amount, as sum() gives it), the
-// number of records and the number of those with an amount.
-QString summaryTable(const QString &table, const QString &period)
+// A summary table: its key columns and, for each, the expression that gives
+// a record's key ("%1" stands for the record: new, old or shouzhi).
+struct Summary {
+    QString table;
+    QStringList keys;
+    QStringList keyOf;
+
+    QString keysOf(const QString &record) const
+    {
+        QStringList values;
+        for (const QString &expression : keyOf)
+            values << expression.arg(record);
+        return values.join(u',');
+    }
+    QString matching(const QString &record) const
+    {
+        QStringList terms;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            terms << QStringLiteral("%1 = %2").arg(keys[i], keyOf[i].arg(record));
+        return terms.join(QStringLiteral(" and "));
+    }
+};
+
+const Summary &daySummary()
 {
+    static const Summary s{QStringLiteral("rihuizong"), {QStringLiteral("日期"), QStringLiteral("方向")},
+                           {QStringLiteral("%1.日期"), QStringLiteral("ifnull(%1.方向, '')")}};
+    return s;
+}
+
+const Summary &monthSummary()
+{
+    static const Summary s{QStringLiteral("yuehuizong"), {QStringLiteral("月份"), QStringLiteral("方向")},
+                           {QStringLiteral("substr(%1.日期, 1, 7)"), QStringLiteral("ifnull(%1.方向, '')")}};
+    return s;
+}
+
+const Summary &categorySummary()
+{
+    static const Summary s{
+        QStringLiteral("leibiehuizong"),
+        {QStringLiteral("月份"), QStringLiteral("方向"), QStringLiteral("项目")},
+        {QStringLiteral("substr(%1.日期, 1, 7)"), QStringLiteral("ifnull(%1.方向, '')"),
+         QStringLiteral("ifnull(%1.项目, '')")}};
+    return s;
+}
+
+const QList<const Summary *> &summaries()
+{
+    static const QList<const Summary *> all{&daySummary(), &monthSummary(), &categorySummary()};
+    return all;
+}
+
+// The summary tables hold, per group, the sum of the amounts (null while no
+// record of the group has an amount, as sum() gives it), the number of
+// records and the number of those with an amount. A sum is always an exact
+// integer: SQLite turns an overflowing "+" into a floating-point value, which
+// the check refuses.
+QString summaryTable(const Summary &summary)
+{
+    QStringList keyColumns;
+    for (const QString &key : summary.keys)
+        keyColumns << QStringLiteral("    %1 text not null,").arg(key);
     return QStringLiteral(R"SQL(
 create table %1(
-    %2 text not null,
-    方向 text not null,
-    金额 integer,
+%2
+    金额 integer check (金额 is null or typeof(金额) = 'integer'),
     笔数 integer not null,
     有金额笔数 integer not null,
-    primary key(%2, 方向)
+    primary key(%3)
 ) without rowid;
-)SQL").arg(table, period);
+)SQL").arg(summary.table, keyColumns.join(u'\n'), summary.keys.join(u','));
+}
+
+QString summaryTables()
+{
+    return summaryTable(daySummary())
+        + QStringLiteral("create index rihuizong_fangxiang on rihuizong(方向, 日期, 金额);\n")
+        + summaryTable(monthSummary()) + summaryTable(categorySummary());
+}
+
+// Trigger programs may use only SQLite's own functions: other programs
+// (the stock sqlcipher shell) write the same file without ours.
+QString refuseWhen(const QString &condition)
+{
+    return QStringLiteral("    select raise(abort, '%1') where %2;\n")
+        .arg(totalOutOfRangeText() + QStringLiteral("，记录没有保存"), condition);
+}
+
+// Refuses a change whose amount (sign "+" or "-" of record's 金额) would
+// carry a total out of range: every summary row it touches, the year totals
+// read from the month rows and the balance's sum after the opening date.
+QString overflowChecks(const QString &record, const QString &sign)
+{
+    const auto leaves = [&](const QString &total) {
+        return QStringLiteral("typeof(%1 %2 %3.金额) = 'real'").arg(total, sign, record);
+    };
+    QString checks;
+    for (const Summary *summary : summaries())
+        checks += refuseWhen(leaves(QStringLiteral("ifnull((select 金额 from %1 where %2), 0)")
+                                        .arg(summary->table, summary->matching(record))));
+    const QString year = QStringLiteral("月份 >= substr(%1.日期, 1, 4) and 月份 < substr(%1.日期, 1, 4) || '~' "
+                                        "and 方向 = ifnull(%1.方向, '')").arg(record);
+    checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from yuehuizong where %1)").arg(year)));
+    checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from leibiehuizong where %1 "
+                                               "and 项目 = ifnull(%2.项目, ''))").arg(year, record)));
+    checks += refuseWhen(QStringLiteral("%1.日期 > (select 日期 from chushijine) and ").arg(record)
+                         + leaves(QStringLiteral("(select ifnull(sum(金额), 0) from rihuizong where 方向 = "
+                                                 "ifnull(%1.方向, '') and 日期 > (select 日期 from chushijine))")
+                                      .arg(record)));
+    return checks;
 }
 
 // Trigger statements that count the new record into its group, or take the
 // old one out of its group (and drop a group left without records).
-QString countIn(const QString &table, const QString &period, const QString &periodOf)
+QString countIn(const Summary &summary)
 {
     return QStringLiteral(R"SQL(
-    insert or ignore into %1 values(%3, ifnull(new.方向, ''), null, 0, 0);
+    insert or ignore into %1 values(%3, null, 0, 0);
     update %1 set 金额 = case when new.金额 is null then 金额 else ifnull(金额, 0) + new.金额 end,
                   笔数 = 笔数 + 1, 有金额笔数 = 有金额笔数 + (new.金额 is not null)
-        where %2 = %3 and 方向 = ifnull(new.方向, '');
-)SQL").arg(table, period, periodOf.arg(QStringLiteral("new")));
+        where %2;
+)SQL").arg(summary.table, summary.matching(QStringLiteral("new")), summary.keysOf(QStringLiteral("new")));
 }
 
-QString countOut(const QString &table, const QString &period, const QString &periodOf)
+QString countOut(const Summary &summary)
 {
     return QStringLiteral(R"SQL(
     update %1 set 金额 = case when old.金额 is null then 金额 when 有金额笔数 = 1 then null
                             else 金额 - old.金额 end,
                   笔数 = 笔数 - 1, 有金额笔数 = 有金额笔数 - (old.金额 is not null)
-        where %2 = %3 and 方向 = ifnull(old.方向, '');
-    delete from %1 where %2 = %3 and 方向 = ifnull(old.方向, '') and 笔数 = 0;
-)SQL").arg(table, period, periodOf.arg(QStringLiteral("old")));
+        where %2;
+    delete from %1 where %2 and 笔数 = 0;
+)SQL").arg(summary.table, summary.matching(QStringLiteral("old")));
 }
 
-QString summaryTriggers()
+QString recordAddedTrigger()
 {
-    const QString day = QStringLiteral("rihuizong"), month = QStringLiteral("yuehuizong");
-    const QString dayKey = QStringLiteral("日期"), monthKey = QStringLiteral("月份");
-    const QString dayOf = QStringLiteral("%1.日期"), monthOf = QStringLiteral("substr(%1.日期, 1, 7)");
-    const QString in = countIn(day, dayKey, dayOf) + countIn(month, monthKey, monthOf);
-    const QString out = countOut(day, dayKey, dayOf) + countOut(month, monthKey, monthOf);
-    return QStringLiteral("create trigger shouzhi_added after insert on shouzhi begin%1end;\n"
-                          "create trigger shouzhi_removed after delete on shouzhi begin%2end;\n"
-                          "create trigger shouzhi_changed after update of 日期, 方向, 金额 on shouzhi begin%2%1end;\n")
-        .arg(in, out);
+    QString in = overflowChecks(QStringLiteral("new"), QStringLiteral("+"));
+    for (const Summary *summary : summaries())
+        in += countIn(*summary);
+    return QStringLiteral("create trigger shouzhi_added after insert on shouzhi begin\n%1end;\n").arg(in);
 }
+
+QString recordRemovedTrigger()
+{
+    QString out = overflowChecks(QStringLiteral("old"), QStringLiteral("-"));
+    for (const Summary *summary : summaries())
+        out += countOut(*summary);
+    return QStringLiteral("create trigger shouzhi_removed after delete on shouzhi begin\n%1end;\n").arg(out);
+}
+
+QString recordChangedTrigger()
+{
+    QString out = overflowChecks(QStringLiteral("old"), QStringLiteral("-"));
+    QString in = overflowChecks(QStringLiteral("new"), QStringLiteral("+"));
+    for (const Summary *summary : summaries()) {
+        out += countOut(*summary);
+        in += countIn(*summary);
+    }
+    return QStringLiteral("create trigger shouzhi_changed after update of 日期, 方向, 项目, 金额 on shouzhi "
+                          "begin\n%1%2end;\n").arg(out, in);
+}
+
+QString summaryTriggers() { return recordAddedTrigger() + recordRemovedTrigger() + recordChangedTrigger(); }
+
+QString dropSummaryTriggers()
+{
+    return QStringLiteral("drop trigger if exists shouzhi_added;\n"
+                          "drop trigger if exists shouzhi_removed;\n"
+                          "drop trigger if exists shouzhi_changed;\n");
+}
+
+// Counts the records that filter selects into the summaries in one pass per
+// table. An overflowing sum fails here (sum() raises, "+" gives a real that
+// the tables' check refuses).
+QString mergeIntoSummaries(const QString &filter)
+{
+    QString merge;
+    for (const Summary *summary : summaries()) {
+        QStringList groupKeys, joins;
+        for (qsizetype i = 0; i < summary->keys.size(); ++i) {
+            groupKeys << QStringLiteral("%1 as k%2").arg(summary->keyOf[i].arg(QStringLiteral("shouzhi"))).arg(i);
+            joins << QStringLiteral("t.%1 = g.k%2").arg(summary->keys[i]).arg(i);
+        }
+        QStringList keyNames;
+        for (qsizetype i = 0; i < summary->keys.size(); ++i)
+            keyNames << QStringLiteral("g.k%1").arg(i);
+        merge += QStringLiteral(R"SQL(
+insert or replace into %1
+    select %2,
+           case when g.s is null then t.金额 when t.金额 is null then g.s else t.金额 + g.s end,
+           ifnull(t.笔数, 0) + g.n, ifnull(t.有金额笔数, 0) + g.m
+    from (select %3, sum(金额) as s, count(*) as n, count(金额) as m from shouzhi %4 group by %5) as g
+    left join %1 as t on %6;
+)SQL").arg(summary->table, keyNames.join(u','), groupKeys.join(u','), filter,
+           QStringList(keyNames).replaceInStrings(QStringLiteral("g."), QString()).join(u','),
+           joins.join(QStringLiteral(" and ")));
+    }
+    // Year totals and the balance's sums are read with sum(), which raises
+    // when they leave the range.
+    return merge + QStringLiteral(R"SQL(
+select sum(金额) from yuehuizong group by substr(月份, 1, 4), 方向;
+select sum(金额) from leibiehuizong group by substr(月份, 1, 4), 方向, 项目;
+select sum(金额) from rihuizong where 日期 > (select 日期 from chushijine) group by 方向;
+)SQL");
+}
+
+// fenlei refuses a name that is empty once characters of code 32 or below
+// are trimmed, and keeps sort numbers as whole numbers.
+QString isNamed(const QString &column)
+{
+    QStringList codes;
+    for (int code = 1; code <= 32; ++code)
+        codes << QString::number(code);
+    return QStringLiteral("length(trim(%1, char(%2))) > 0").arg(column, codes.join(u','));
+}
+
+QString categoryTable(const QString &name)
+{
+    return QStringLiteral(R"SQL(
+create table %1(
+    方向 text not null,
+    分类 text not null check (%2),
+    序号 integer not null default %3 check (typeof(序号) = 'integer'),
+    unique(方向, 分类)
+);
+)SQL").arg(name, isNamed(QStringLiteral("分类")), QString::number(kDefaultSortNumber));
+}
+
+QString categoryIndex() { return QStringLiteral("create index fenlei_xuhao on fenlei(方向, 序号);\n"); }
 
 } // namespace
 
 // shouzhi is kept in date order (clustered on 日期, 编号) so that the list,
-// the search and a period's breakdown read it in sequence. rihuizong and
-// yuehuizong hold the day and month totals per direction; the triggers keep
-// them exact inside the same transaction as every change of a record.
+// the search and a period's breakdown read it in sequence. rihuizong,
+// yuehuizong and leibiehuizong hold the day, month and month-per-category
+// totals per direction; the triggers keep them exact inside the same
+// transaction as every change of a record.
 QString createSchema()
 {
     return QStringLiteral(R"SQL(
@@ -95,18 +279,8 @@ create table shouzhi(
 ) without rowid;
 create unique index shouzhi_bianhao on shouzhi(编号);
 create index shouzhi_xiangmu on shouzhi(项目, 日期);
-)SQL") + summaryTable(QStringLiteral("rihuizong"), QStringLiteral("日期"))
-        + QStringLiteral("create index rihuizong_fangxiang on rihuizong(方向, 日期, 金额);\n")
-        + summaryTable(QStringLiteral("yuehuizong"), QStringLiteral("月份")) + summaryTriggers()
+)SQL") + summaryTables() + summaryTriggers() + categoryTable(QStringLiteral("fenlei")) + categoryIndex()
         + QStringLiteral(R"SQL(
-create table fenlei(
-    方向 text not null,
-    分类 text not null,
-    序号 integer not null default 99,
-    unique(方向, 分类)
-);
-create index fenlei_xuhao on fenlei(方向, 序号);
-
 create table chushijine(
     日期 text,
     初始金额 integer,
@@ -122,10 +296,30 @@ create table guanggao(
     名称 text,
     网址 text
 );
-
-pragma user_version = 1;
-)SQL");
+)SQL") + QStringLiteral("pragma user_version = %1;\n").arg(kSchemaVersion);
 }
+
+// Version 1 had no category totals, summary tables without the integer check
+// and fenlei without its checks. Sort numbers that are no whole number take
+// the default; a category whose name is blank cannot be chosen and goes (its
+// records keep their category text).
+QString upgradeFromVersion1()
+{
+    return dropSummaryTriggers()
+        + QStringLiteral("drop table rihuizong;\ndrop table yuehuizong;\n") + summaryTables()
+        + mergeIntoSummaries(QString()) + summaryTriggers() + categoryTable(QStringLiteral("fenlei_v2"))
+        + QStringLiteral(R"SQL(
+insert into fenlei_v2(方向, 分类, 序号)
+    select 方向, 分类, case when typeof(序号) = 'integer' then 序号 else %1 end from fenlei
+    where %2;
+drop table fenlei;
+alter table fenlei_v2 rename to fenlei;
+)SQL").arg(QString::number(kDefaultSortNumber), isNamed(QStringLiteral("分类"))) + categoryIndex()
+        + QStringLiteral("pragma user_version = %1;\n").arg(kSchemaVersion);
+}
+
+const QString kLedgerVersion = QStringLiteral("pragma user_version");
+const QString kLedgerTables = QStringLiteral("select name from sqlite_master where type = 'table'");
 
 const QString kInsertOpeningBalance = QStringLiteral(
     "insert into chushijine(日期,初始金额,备注信息) values(isodate(:date),money(:amount),:remark)");
@@ -153,7 +347,23 @@ const QString kAppendRecord = QStringLiteral(
     "insert into shouzhi(编号,日期,方向,项目,标记,金额,备注,附注) values("
     "(select ifnull(max(编号),0)+1 from shouzhi),:date,:direction,:category,'',:amount,:remark,'')");
 const QString kAllRecordsUnordered = QStringLiteral("select * from shouzhi");
-const QString kDeleteAllRecords = QStringLiteral("delete from shouzhi");
+// Emptying the ledger empties the summaries in bulk; the per-record trigger
+// stays away meanwhile, since SQLite empties a table without triggers at once.
+const QString kDeleteAllRecords = QStringLiteral("drop trigger shouzhi_removed;\n"
+                                                 "delete from shouzhi;\n"
+                                                 "delete from rihuizong;\n"
+                                                 "delete from yuehuizong;\n"
+                                                 "delete from leibiehuizong;\n")
+    + recordRemovedTrigger();
+
+// Appending in bulk counts the new records (those numbered above the largest
+// number before the append, kept in temp.bulk_first) into the summaries at
+// commit, instead of one trigger run per record.
+const QString kSuspendSummaryTriggers = QStringLiteral(
+    "create temp table bulk_first as select ifnull(max(编号), 0) as k from shouzhi;\n") + dropSummaryTriggers();
+const QString kResumeSummaryTriggers =
+    mergeIntoSummaries(QStringLiteral("where 编号 > (select k from temp.bulk_first)")) + summaryTriggers()
+    + QStringLiteral("drop table temp.bulk_first;\n");
 
 const QString kExpenseSince = QStringLiteral(
     "select sum(金额) as 支 from rihuizong where 方向='支' and 日期>isodate(:b)");
@@ -167,9 +377,16 @@ const QString kMonthTotals = QStringLiteral(
 const QString kYearTotals = QStringLiteral(
     "select substr(月份,1,4) as 时间,方向,sum(金额) as 收支金额 from yuehuizong "
     "group by substr(月份,1,4),方向 order by substr(月份,1,4) desc");
+// A month or year line reads the category totals (at most 12 rows per
+// category); a day line reads that day's records.
 const QString kCategoryBreakdown = QStringLiteral(
     "select 项目,sum(金额) as 总金额,cast(round(sum(金额)*100.0/money(:total)) as integer) as 所占百分,"
-    "'%' as 比 from shouzhi where (方向=:direction) and (日期 >= :period and 日期 < :period || '~') "
+    "'%' as 比 from ("
+    "select 项目,金额 from leibiehuizong where length(:period) <= 7 and (方向=:direction) and "
+    "(月份 >= :period and 月份 < :period || '~') "
+    "union all "
+    "select 项目,金额 from shouzhi where length(:period) > 7 and (方向=:direction) and "
+    "(日期 >= :period and 日期 < :period || '~')) "
     "group by 项目 order by (sum(金额)*100.0/money(:total))");
 
 const QString kOpeningBalance = QStringLiteral("select * from chushijine");

@@ -11,8 +11,14 @@ QString cipherSettings();
 QString connectionSettings();
 
 // --- Schema of a new ledger -----------------------------------------------------
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+// The sort number of a category added without one.
+inline constexpr int kDefaultSortNumber = 99;
 QString createSchema();
+// Brings a ledger of schema version 1 to the present one (run inside a transaction).
+QString upgradeFromVersion1();
+extern const QString kLedgerVersion;
+extern const QString kLedgerTables;
 extern const QString kInsertOpeningBalance;   // :date, :amount, :remark
 extern const QString kInsertPassword;         // :pwd
 extern const QString kInsertNotice;           // :number, :caption, :address
@@ -27,6 +33,10 @@ extern const QString kInsertRecord;           // :date, :direction, :category, :
 extern const QString kAppendRecord;           // :date, :direction, :category, :amount, :remark
 extern const QString kAllRecordsUnordered;    // import source and target
 extern const QString kDeleteAllRecords;
+// Around a bulk append inside one transaction: the per-record summary
+// triggers are set aside, and the appended records counted in at the end.
+extern const QString kSuspendSummaryTriggers;
+extern const QString kResumeSummaryTriggers;
 
 // --- Balance summary (":b" is the start date text) ---------------------------------
 extern const QString kExpenseSince;

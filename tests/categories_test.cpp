@@ -277,8 +277,6 @@ void CategoriesTest::addAndDelete()
     const ui::Box &box = p.dialogs.boxes.front();
     QCOMPARE(box.kind, caption.isEmpty() ? ui::Box::Kind::Plain : ui::Box::Kind::System);
     QCOMPARE(box.caption, caption.isEmpty() ? ui::applicationTitle() : caption);
-    if (QTest::currentDataTag() == QByteArrayLiteral("a blank-only name"))
-        QEXPECT_FAIL("", "the ledger's check on blank-only names lands with the schema change", Abort);
     QCOMPARE(box.text, message);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.icon, QMessageBox::NoIcon);

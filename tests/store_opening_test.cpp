@@ -115,7 +115,21 @@ void StoreOpeningTest::refusesAFileItCannotUse_data()
                QFile::copy(storetest::templateLedger(), path);
                testing::execute(path, QStringLiteral("drop table shouzhi"));
            })
-        << QStringLiteral("no such table: shouzhi");
+        << QStringLiteral("缺少数据表 shouzhi");
+    QTest::newRow("ledger without table rihuizong")
+        << Prepare([](const QString &path) {
+               QFile::copy(storetest::templateLedger(), path);
+               testing::execute(path, QStringLiteral("drop table rihuizong"));
+           })
+        << QStringLiteral("缺少数据表 rihuizong");
+    QTest::newRow("ledger of a newer version")
+        << Prepare([](const QString &path) {
+               QFile::copy(storetest::templateLedger(), path);
+               testing::execute(path, QStringLiteral("pragma user_version = 99"));
+           })
+        << QStringLiteral("版本 99 不认识");
+    QTest::newRow("1-byte file") << Prepare([](const QString &path) { writeFile(path, "x"); })
+                                 << QStringLiteral("文件已损坏");
 }
 
 void StoreOpeningTest::refusesAFileItCannotUse()

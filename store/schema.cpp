@@ -1,0 +1,86 @@
+#include "schema.h"
+#include "error.h"
+#include "query.h"
+#include "statements.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+constexpr int kFirstVersion = 1;
+
+QStringList tablesOfVersion(int version)
+{
+    QStringList tables{QStringLiteral("shouzhi"),   QStringLiteral("fenlei"),    QStringLiteral("chushijine"),
+                       QStringLiteral("userpwd"),   QStringLiteral("guanggao"),  QStringLiteral("rihuizong"),
+                       QStringLiteral("yuehuizong")};
+    if (version >= 2)
+        tables << QStringLiteral("leibiehuizong");
+    return tables;
+}
+
+QStringList column(Query &query, const QString &statement)
+{
+    query.openWith(statement);
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.fieldText(query.fieldName(0));
+    query.close();
+    return values;
+}
+
+void requireTables(Query &query, int version)
+{
+    const QStringList present = column(query, sql::kLedgerTables);
+    QStringList missing;
+    for (const QString &table : tablesOfVersion(version))
+        if (!present.contains(table))
+            missing << table;
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("账本文件缺少数据表 %1，文件可能已损坏").arg(missing.join(QStringLiteral("、"))));
+}
+
+int progressTick(void *progress)
+{
+    (*static_cast<const Progress *>(progress))();
+    return 0;
+}
+
+// Calls progress every few thousand engine steps while it lives.
+class ProgressReport {
+public:
+    ProgressReport(Connection &connection, const Progress &progress) : db_(connection.handle())
+    {
+        if (progress)
+            sqlite3_progress_handler(db_, 100000, progressTick, const_cast<Progress *>(&progress));
+    }
+    ~ProgressReport() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    ProgressReport(const ProgressReport &) = delete;
+    ProgressReport &operator=(const ProgressReport &) = delete;
+
+private:
+    sqlite3 *db_;
+};
+
+} // namespace
+
+void bringLedgerUpToDate(Connection &connection, const Progress &progress)
+{
+    Query query(connection, QStringLiteral("schema"));
+    const int version = column(query, sql::kLedgerVersion).value(0).toInt();
+    if (version < kFirstVersion || version > sql::kSchemaVersion)
+        throw Error(QStringLiteral("账本文件的版本 %1 不认识（本程序认识版本 %2 到 %3），可能是更新的程序写的")
+                        .arg(version).arg(kFirstVersion).arg(sql::kSchemaVersion));
+    requireTables(query, version);
+    if (version == sql::kSchemaVersion)
+        return;
+    ProgressReport report(connection, progress);
+    Connection::Transaction transaction(connection);
+    connection.executeScript(sql::upgradeFromVersion1());
+    transaction.commit();
+}
+
+} // namespace store

@@ -1,0 +1,313 @@
+// The ledger's schema: versions and their upgrade, the checks on fenlei, and
+// summary tables that stay exact and within the range of money.
+#include "bulk.h"
+#include "money.h"
+#include "schema.h"
+#include "store_fixture.h"
+
+#include <random>
+
+namespace {
+
+const QString kLimit = QStringLiteral("922337203685477.5807");
+const QString kOutOfRange = QStringLiteral("金额合计超出范围");
+
+struct Record {
+    QString date, direction, category, amount;
+};
+
+// Each summary table beside the plain group-by of shouzhi it must equal.
+const QList<std::pair<QString, QString>> kSummariesAndPlainSums = {
+    {QStringLiteral("select 日期,方向,金额,笔数,有金额笔数 from rihuizong order by 1,2"),
+     QStringLiteral("select 日期,ifnull(方向,''),sum(金额) as 金额,count(*),count(金额) from shouzhi "
+                    "group by 1,2 order by 1,2")},
+    {QStringLiteral("select 月份,方向,金额,笔数,有金额笔数 from yuehuizong order by 1,2"),
+     QStringLiteral("select substr(日期,1,7),ifnull(方向,''),sum(金额) as 金额,count(*),count(金额) from shouzhi "
+                    "group by 1,2 order by 1,2")},
+    {QStringLiteral("select 月份,方向,项目,金额,笔数,有金额笔数 from leibiehuizong order by 1,2,3"),
+     QStringLiteral("select substr(日期,1,7),ifnull(方向,''),ifnull(项目,''),sum(金额) as 金额,count(*),"
+                    "count(金额) from shouzhi group by 1,2,3 order by 1,2,3")},
+};
+
+void verifySummariesEqualPlainSums(storetest::LedgerCopy &ledger)
+{
+    for (const auto &[summary, plain] : kSummariesAndPlainSums)
+        QCOMPARE(ledger.rows(summary), ledger.rows(plain));
+}
+
+QString schemaVersion1()
+{
+    QFile file(QStringLiteral(QLV_SCHEMA_V1));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the version-1 schema");
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Record)
+
+class StoreSchemaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void upgradesAVersion1LedgerWithoutLosingARow()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("qlv.dll"));
+        QFile(path).open(QIODevice::WriteOnly);
+        {
+            store::Connection old(QStringLiteral("v1"));
+            old.openNew(path, store::databasePassword());
+            old.executeScript(schemaVersion1());
+            old.executeScript(QStringLiteral(
+                "insert into chushijine values('2024-01-01', 50000, '开始');"
+                "insert into fenlei values('支', '餐饮', 10), ('支', '  ', 11), ('收', '工资', 'abc');"
+                "insert into shouzhi values(1, '2024-03-07', '支', '餐饮', '', 125000, '午饭', '');"
+                "insert into shouzhi values(2, '2024-03-07', '支', '交通', '', null, '', '');"
+                "insert into shouzhi values(3, '2024-04-01', '收', '工资', '', 80000000, '', '');"
+                "insert into shouzhi values(4, '2023-12-31', null, null, '', 10000, '', '');"
+                // The fault of version 1: a total the triggers had turned into a real.
+                "update yuehuizong set 金额 = 1.5e19 where 月份 = '2024-03';"));
+        }
+        const QString records = QStringLiteral("select * from shouzhi order by 编号");
+        const QList<QStringList> before = testing::rows(path, records);
+
+        store::Connection connection(QStringLiteral("upgrade"));
+        connection.open(path, store::databasePassword());
+        int ticks = 0;
+        store::bringLedgerUpToDate(connection, [&ticks] { ++ticks; });
+        connection.close();
+
+        QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
+                 QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
+        QCOMPARE(testing::rows(path, records), before);
+        QCOMPARE(testing::rows(path, QStringLiteral("select * from fenlei order by 方向, 分类")),
+                 (QList<QStringList>{{"支", "餐饮", "10"}, {"收", "工资", "99"}}));
+        QCOMPARE(testing::rows(path, QStringLiteral("select * from yuehuizong order by 1, 2")),
+                 (QList<QStringList>{{"2023-12", "", "1", "1", "1"},
+                                     {"2024-03", "支", "12.5", "2", "1"},
+                                     {"2024-04", "收", "8000", "1", "1"}}));
+        // A second opening finds it up to date and changes nothing.
+        const QByteArray upgraded = storetest::fileBytes(path);
+        connection.open(path, store::databasePassword());
+        store::bringLedgerUpToDate(connection);
+        connection.close();
+        QCOMPARE(storetest::fileBytes(path), upgraded);
+    }
+
+    void categoryChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("plain name") << QStringLiteral("零食") << true;
+        QTest::newRow("blanks around") << QStringLiteral("  零食 ") << true;
+        QTest::newRow("ideographic space only") << QStringLiteral("\u3000") << true; // code above 32
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blanks only") << QStringLiteral("   ") << false;
+        QTest::newRow("tab and newline only") << QStringLiteral("\t\r\n \x1f") << false;
+    }
+
+    void categoryChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stored);
+        storetest::LedgerCopy ledger;
+        ledger.addRecord(QStringLiteral("2024-03-07"), QStringLiteral("支"), name, QStringLiteral("1"));
+        const QString ofName = QStringLiteral("select 方向, 序号 from fenlei where 分类 = :name");
+        const QVariantMap params{{QStringLiteral("direction"), QStringLiteral("支")},
+                                 {QStringLiteral("category"), name}};
+        try {
+            ledger.query.executeWith(store::sql::kAddCategory, params);
+            QVERIFY(stored);
+            // Added without a number: the schema's default.
+            QCOMPARE(ledger.rows(ofName, {{QStringLiteral("name"), name}}),
+                     (QList<QStringList>{{"支", QString::number(store::sql::kDefaultSortNumber)}}));
+            ledger.query.executeWith(store::sql::kDeleteCategory, params);
+        } catch (const store::Error &error) {
+            QVERIFY2(!stored, qPrintable(error.text()));
+        }
+        QVERIFY(ledger.rows(ofName, {{QStringLiteral("name"), name}}).isEmpty());
+        // Categories come and go; the records keep theirs.
+        QCOMPARE(ledger.rows(QStringLiteral("select 项目 from shouzhi")), QList<QStringList>{{name}});
+        // A sort number is a whole number.
+        QVERIFY_THROWS_EXCEPTION(store::Error, ledger.query.executeWith(
+            QStringLiteral("update fenlei set 序号 = 'zehn'")));
+    }
+
+    // Random inserts, deletes, updates of every counted column, bulk appends
+    // and resets: the summaries equal the plain sums after each step.
+    void summariesStayEqualToPlainSums()
+    {
+        storetest::LedgerCopy ledger;
+        std::mt19937 random(1312);
+        const QStringList directions{QStringLiteral("支"), QStringLiteral("收")};
+        const QStringList categories{QStringLiteral("餐饮"), QStringLiteral("交通"), QStringLiteral("工资")};
+        const auto pick = [&random](const QStringList &from) { return from[int(random() % from.size())]; };
+        const auto date = [&random] {
+            return QDate(2023 + int(random() % 2), 1 + int(random() % 12), 1 + int(random() % 3))
+                .toString(Qt::ISODate);
+        };
+        // An amount in ten-thousandths, or none.
+        const auto amount = [&random] {
+            return random() % 5 == 0 ? QVariant() : QVariant(qint64(random() % 200000) - 50000);
+        };
+        const auto amountText = [](const QVariant &units) {
+            return units.isNull() ? QString() : store::Money::fromUnits(units.toLongLong()).toString();
+        };
+        const auto anyKey = [&] {
+            const QList<QStringList> keys = ledger.rows(QStringLiteral("select 编号 from shouzhi"));
+            return keys.isEmpty() ? QString() : keys[int(random() % keys.size())].front();
+        };
+        const QStringList columns{QStringLiteral("日期"), QStringLiteral("方向"), QStringLiteral("项目"),
+                                  QStringLiteral("金额")};
+        for (int step = 0; step < 400; ++step) {
+            const int action = int(random() % 20);
+            const QString key = anyKey();
+            if (action < 8 || key.isEmpty()) {
+                ledger.query.executeWith(store::sql::kAppendRecord, {{QStringLiteral("date"), date()},
+                                                                     {QStringLiteral("direction"), pick(directions)},
+                                                                     {QStringLiteral("category"), pick(categories)},
+                                                                     {QStringLiteral("amount"), amount()},
+                                                                     {QStringLiteral("remark"), QString()}});
+            } else if (action < 11) {
+                ledger.query.executeWith(store::sql::deleteRowByKey(QStringLiteral("shouzhi")),
+                                         {{QStringLiteral("key"), key}});
+            } else if (action < 18) {
+                const QString column = pick(columns);
+                const QVariant value = column == QStringLiteral("日期")   ? QVariant(date())
+                                       : column == QStringLiteral("方向") ? QVariant(pick(directions))
+                                       : column == QStringLiteral("项目") ? QVariant(pick(categories))
+                                                                          : amount();
+                ledger.query.executeWith(QStringLiteral("update shouzhi set %1 = :value where 编号 = :key").arg(column),
+                                         {{QStringLiteral("value"), value}, {QStringLiteral("key"), key}});
+            } else if (action < 19) {
+                store::BulkAppend bulk(ledger.connection);
+                for (int i = int(random() % 30); i > 0; --i)
+                    bulk.add(date(), pick(directions), pick(categories), amountText(amount()), QString());
+                bulk.commit();
+            } else {
+                ledger.query.executeWith(store::sql::kDeleteAllRecords);
+                QVERIFY(ledger.rows(QStringLiteral("select * from leibiehuizong")).isEmpty());
+            }
+            verifySummariesEqualPlainSums(ledger);
+        }
+        QVERIFY(ledger.recordCount() > 0);
+    }
+
+    // Each row: records already there, then one more that is refused or not.
+    void totalsStayInRange_data()
+    {
+        QTest::addColumn<QList<Record>>("present");
+        QTest::addColumn<Record>("added");
+        QTest::addColumn<bool>("refused");
+        const QString out = QStringLiteral("支"), in = QStringLiteral("收"), food = QStringLiteral("餐饮");
+        const Record atLimit{QStringLiteral("2024-03-07"), out, food, kLimit};
+        QTest::newRow("single amount at the limit") << QList<Record>{} << atLimit << false;
+        QTest::newRow("single amount at the negative limit")
+            << QList<Record>{} << Record{QStringLiteral("2024-03-07"), out, food, u'-' + kLimit} << false;
+        QTest::newRow("day total crosses")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-07"), out, QStringLiteral("交通"),
+                                                QStringLiteral("0.0001")} << true;
+        QTest::newRow("negative day total crosses")
+            << QList<Record>{{QStringLiteral("2024-03-07"), out, food, u'-' + kLimit}}
+            << Record{QStringLiteral("2024-03-07"), out, food, QStringLiteral("-0.0002")} << true;
+        QTest::newRow("month total crosses")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-08"), out, food, QStringLiteral("0.0001")}
+            << true;
+        QTest::newRow("year total crosses")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2024-11-30"), out, QStringLiteral("交通"),
+                                                QStringLiteral("0.0001")} << true;
+        QTest::newRow("balance crosses over the years")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2025-01-01"), out, food, QStringLiteral("0.0001")}
+            << true;
+        QTest::newRow("before the opening date only the year counts")
+            << QList<Record>{{QStringLiteral("1999-03-07"), out, food, kLimit}}
+            << Record{QStringLiteral("2025-01-01"), out, food, QStringLiteral("0.0001")} << false;
+        QTest::newRow("directions are summed apart")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-07"), in, food, kLimit} << false;
+        QTest::newRow("back inside the range")
+            << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-07"), out, food, QStringLiteral("-1")}
+            << false;
+    }
+
+    void totalsStayInRange()
+    {
+        QFETCH(QList<Record>, present);
+        QFETCH(Record, added);
+        QFETCH(bool, refused);
+        for (bool bulk : {false, true}) {
+            storetest::LedgerCopy ledger;
+            ledger.query.executeWith(store::sql::kUpdateOpeningBalance,
+                                     {{QStringLiteral("date"), QStringLiteral("2000-01-01")},
+                                      {QStringLiteral("amount"), QStringLiteral("0")},
+                                      {QStringLiteral("remark"), QString()}});
+            for (const Record &r : present)
+                ledger.addRecord(r.date, r.direction, r.category, r.amount);
+            try {
+                if (bulk) {
+                    store::BulkAppend append(ledger.connection);
+                    append.add(added.date, added.direction, added.category, added.amount, QString());
+                    append.commit();
+                } else {
+                    ledger.addRecord(added.date, added.direction, added.category, added.amount);
+                }
+                QVERIFY2(!refused, bulk ? "bulk append" : "insert");
+            } catch (const store::Error &error) {
+                QVERIFY2(refused, qPrintable(error.text()));
+                QVERIFY2(error.text().contains(kOutOfRange), qPrintable(error.text()));
+                QCOMPARE(ledger.recordCount(), int(present.size()));
+            }
+            verifySummariesEqualPlainSums(ledger);
+        }
+    }
+
+    void changedAmountStaysInRange()
+    {
+        storetest::LedgerCopy ledger;
+        ledger.addRecord(QStringLiteral("2024-03-07"), QStringLiteral("支"), QStringLiteral("餐饮"), kLimit);
+        ledger.addRecord(QStringLiteral("2024-03-08"), QStringLiteral("支"), QStringLiteral("餐饮"), QStringLiteral("0"));
+        QVERIFY_THROWS_EXCEPTION(store::Error, ledger.query.executeWith(
+            QStringLiteral("update shouzhi set 金额 = 1 where 日期 = '2024-03-08'")));
+        // Nor can another program put a floating-point total into the summaries.
+        QVERIFY_THROWS_EXCEPTION(store::Error, ledger.query.executeWith(
+            QStringLiteral("update yuehuizong set 金额 = 1.5")));
+        verifySummariesEqualPlainSums(ledger);
+        QCOMPARE(ledger.rows(QStringLiteral("select 金额 from shouzhi order by 日期")),
+                 (QList<QStringList>{{kLimit}, {"0"}}));
+    }
+
+    void moneySumsAreChecked_data()
+    {
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<bool>("adds");      // a + b fits
+        QTest::addColumn<bool>("subtracts"); // a - b fits
+        constexpr qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        QTest::newRow("small") << qint64(5) << qint64(-7) << true << true;
+        QTest::newRow("at the top") << max << qint64(1) << false << true;
+        QTest::newRow("at the bottom") << min << qint64(1) << true << false;
+        QTest::newRow("largest both") << max << max << false << true;
+        QTest::newRow("smallest minus largest") << min << max << true << false;
+    }
+
+    void moneySumsAreChecked()
+    {
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(bool, adds);
+        QFETCH(bool, subtracts);
+        const store::Money x = store::Money::fromUnits(a), y = store::Money::fromUnits(b);
+        if (adds)
+            QCOMPARE((x + y).units(), a + b);
+        else
+            QVERIFY_THROWS_EXCEPTION(store::Error, x + y);
+        if (subtracts)
+            QCOMPARE((x - y).units(), a - b);
+        else
+            QVERIFY_THROWS_EXCEPTION(store::Error, x - y);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreSchemaTest)
+#include "store_schema_test.moc"
