@@ -83,6 +83,14 @@ public:
     // --- more settings: desktop shortcut and ledger reset (Unit1_more.cpp) ---
     void Label15Click(QObject *Sender);
     void Label17Click(QObject *Sender);
+    // --- category maintenance and ordering (Unit1_categories.cpp) ---
+    void ComboBox5Enter(QObject *Sender);
+    void Button24Click(QObject *Sender);
+    void Button25Click(QObject *Sender);
+    void TabSheet12Show(QObject *Sender);
+    // Takes the clicked row of DBGrid5 into Label44, Label45 and ComboBox3.
+    void DBGrid5CellClick(QObject *Sender, int Column);
+    void Button29Click(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,6 +105,7 @@ private:
     void connectStatisticsPage();
     void connectOpeningBalancePage();
     void connectMorePage();
+    void connectCategoryPages();
     bool passwordMatches(const QString &typed);
 
     bool shown_ = false;

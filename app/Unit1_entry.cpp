@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "categorynames.h"
 #include "datamodule.h"
 #include "dialogs.h"
 #include "events.h"
@@ -11,25 +12,11 @@
 #include "statements.h"
 #include "text.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QFocusEvent>
 #include <QLocale>
 
 namespace {
 
 constexpr quint32 kLinkBlack = 0;
-
-// Entering and leaving the category box by the user's focus moves only: its
-// own dropped list, or another window taking the focus for a while, is neither.
-bool isFocusMove(const QComboBox *box, const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return false;
-    const QWidget *now = QApplication::focusWidget();
-    return !(now && now->window() == box->view()->window());
-}
 
 } // namespace
 
@@ -57,14 +44,8 @@ void TForm1::connectEntryPage()
     connect(ui->Button12, &QPushButton::clicked, this, ui::guard([this] { Button12Click(ui->Button12); }));
 
     ui::onKeyPress(ui->Edit1, [this](QChar &key) { Edit1KeyPress(ui->Edit1, key); });
-    ui::onEvent(ui->ComboBox1, QEvent::FocusIn, [this](QEvent *event) {
-        if (isFocusMove(ui->ComboBox1, event))
-            ComboBox1Enter(ui->ComboBox1);
-    });
-    ui::onEvent(ui->ComboBox1, QEvent::FocusOut, [this](QEvent *event) {
-        if (isFocusMove(ui->ComboBox1, event))
-            ComboBox1Exit(ui->ComboBox1);
-    });
+    ui::onEnter(ui->ComboBox1, [this] { ComboBox1Enter(ui->ComboBox1); });
+    ui::onExit(ui->ComboBox1, [this] { ComboBox1Exit(ui->ComboBox1); });
     connect(ui->ComboBox1, &QComboBox::activated, this, ui::guard([this] { ComboBox1Change(ui->ComboBox1); }));
     connect(ui->ComboBox2, &QComboBox::activated, this, ui::guard([this] { ComboBox2Change(ui->ComboBox2); }));
     connect(ui->Label19, &ui::LinkLabel::mouseEntered, this, ui::guard([this] { Label19MouseEnter(ui->Label19); }));
@@ -111,14 +92,7 @@ void TForm1::ComboBox1Enter(QObject *)
 {
     ui->Label19->setVisible(true);
     ui->Label34->setVisible(true);
-    ui->ComboBox1->clear();
-    store::Query &categories = DataModule2->ADOQuery_szfl;
-    categories.openWith(store::sql::kCategoriesBySortNumber,
-                        {{QStringLiteral("direction"), ui->ComboBox2->currentText()}});
-    for (categories.first(); !categories.eof(); categories.next())
-        ui->ComboBox1->addItem(categories.fieldText(QStringLiteral("分类")));
-    // A filled non-editable box picks its first item; the user chooses here.
-    ui->ComboBox1->setCurrentIndex(-1);
+    app::loadCategoryNames(ui->ComboBox1, store::sql::kCategoriesBySortNumber, ui->ComboBox2->currentText());
 }
 
 void TForm1::ComboBox1Exit(QObject *)

@@ -33,6 +33,26 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 QString columnText(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
+// A value as the engine gave it, bound back unchanged.
+void bindField(sqlite3_stmt *stmt, int index, const RowStore::Field &field)
+{
+    switch (field.type) {
+    case RowStore::Type::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case RowStore::Type::Integer:
+        sqlite3_bind_int64(stmt, index, field.integer);
+        break;
+    case RowStore::Type::Real:
+        sqlite3_bind_double(stmt, index, field.real);
+        break;
+    case RowStore::Type::Text: {
+        const QByteArray utf8 = field.text.toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 } // namespace
 
 Query::Query(Connection &connection, const QString &name, QObject *parent)
@@ -382,6 +402,14 @@ QString Query::tableOfResult() const
     return table;
 }
 
+bool Query::hasKeyColumn(const QString &table) const
+{
+    return sqlite3_table_column_metadata(connection_.handle(), nullptr, table.toUtf8().constData(),
+                                         sql::kKeyColumn.toUtf8().constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr)
+           == SQLITE_OK;
+}
+
 qint64 Query::nextKey(const QString &table) const
 {
     sqlite3_stmt *stmt = prepare(sql::nextKey(table));
@@ -451,11 +479,17 @@ void Query::deleteCurrent()
 {
     requireRow();
     const QString table = tableOfResult();
-    if (columns_.empty() || columns_.front().origin != sql::kKeyColumn)
+    // By the key where the table has one; a table without (fenlei) by every value the row shows.
+    const bool byKey = columns_.front().origin == sql::kKeyColumn;
+    if (!byKey && hasKeyColumn(table))
         throw Error(QStringLiteral("%1: 这个结果没有记录编号，不能删除").arg(objectName()));
-    const RowStore::Field key = rows_.field(size_t(current_), 0);
-    sqlite3_stmt *stmt = prepare(sql::deleteRowByKey(table));
-    sqlite3_bind_int64(stmt, 1, key.integer);
+    QStringList origins;
+    for (const Column &column : columns_)
+        origins << column.origin;
+    sqlite3_stmt *stmt = prepare(byKey ? sql::deleteRowByKey(table) : sql::deleteRowByValues(table, origins));
+    const int values = byKey ? 1 : fieldCount();
+    for (int column = 0; column < values; ++column)
+        bindField(stmt, column + 1, rows_.field(size_t(current_), column));
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)

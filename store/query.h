@@ -97,6 +97,7 @@ private:
     void requireOpen() const;
     void requireRow() const;
     QString tableOfResult() const;
+    bool hasKeyColumn(const QString &table) const;
     qint64 nextKey(const QString &table) const;
     [[noreturn]] void fail(const QString &what) const;
 

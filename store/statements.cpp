@@ -430,6 +430,15 @@ QString deleteRowByKey(const QString &table)
     return QStringLiteral("delete from %1 where %2=:key").arg(quoted(table), quoted(kKeyColumn));
 }
 
+QString deleteRowByValues(const QString &table, const QStringList &columns)
+{
+    QStringList equal;
+    for (const QString &column : columns)
+        equal << quoted(column) + QStringLiteral(" is ?");
+    return QStringLiteral("delete from %1 where rowid = (select rowid from %1 where %2 limit 1)")
+        .arg(quoted(table), equal.join(QStringLiteral(" and ")));
+}
+
 // Values arrive already converted to the column's type.
 QString insertRow(const QString &table, const QStringList &columns)
 {

@@ -72,6 +72,8 @@ extern const QString kNotice;                 // :number
 // The key column that identifies a row for deletion, and what fills it on append.
 extern const QString kKeyColumn;
 QString deleteRowByKey(const QString &table);
+// A row of a table without the key column: the first row equal in every column given.
+QString deleteRowByValues(const QString &table, const QStringList &columns);
 QString insertRow(const QString &table, const QStringList &columns);
 QString nextKey(const QString &table);
 

@@ -1,6 +1,10 @@
 #include "events.h"
 #include "guard.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace ui {
@@ -81,6 +85,23 @@ private:
 
     std::function<void(QChar &)> handler_;
 };
+
+bool isFocusMove(const QComboBox *box, const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget *now = QApplication::focusWidget();
+    return !(now && now->window() == box->view()->window());
+}
+
+void onFocusMove(QComboBox *box, QEvent::Type type, std::function<void()> handler)
+{
+    onEvent(box, type, [box, handler = std::move(handler)](QEvent *event) {
+        if (isFocusMove(box, event))
+            handler();
+    });
+}
 } // namespace
 
 void onEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
@@ -110,6 +131,16 @@ void detachHandlers(QObject *form)
     for (QObject *part : parts)
         if (dynamic_cast<Hook *>(part))
             delete part;
+}
+
+void onEnter(QComboBox *box, std::function<void()> handler)
+{
+    onFocusMove(box, QEvent::FocusIn, std::move(handler));
+}
+
+void onExit(QComboBox *box, std::function<void()> handler)
+{
+    onFocusMove(box, QEvent::FocusOut, std::move(handler));
 }
 
 } // namespace ui

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+class QComboBox;
+
 namespace ui {
 
 // Calls handler, inside the guard, whenever watched receives an event of
@@ -25,5 +27,10 @@ void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler);
 // destructor, as its handlers read parts that are about to go while taking
 // the controls apart still sends focus and mouse events.
 void detachHandlers(QObject *form);
+// Calls handler, inside the guard, when the focus enters (onEnter) or leaves
+// (onExit) box by the user's focus moves only: its own dropped list, or
+// another window taking the focus for a while, is neither.
+void onEnter(QComboBox *box, std::function<void()> handler);
+void onExit(QComboBox *box, std::function<void()> handler);
 
 } // namespace ui
