@@ -1,8 +1,11 @@
 #pragma once
 #include "dbgrid.h"
+#include "noticedraw.h"
 
 #include <QWidget>
 #include <memory>
+
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -80,6 +83,15 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- online extras: notice bar, news page, donation panel (Unit1_extras.cpp) ---
+    QTimer *Timer1;
+    void Timer1Timer(QObject *Sender);
+    void RzURLLabel1MouseEnter(QObject *Sender);
+    void RzURLLabel2MouseEnter(QObject *Sender);
+    void Label28Click(QObject *Sender);
+    void Edit3Change(QObject *Sender);
+    void Label30Click(QObject *Sender);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -93,6 +105,12 @@ private:
     void connectStatisticsPage();
     void connectOpeningBalancePage();
     bool passwordMatches(const QString &typed);
+    void setupOnlineExtras();
+    void startWebBrowsers();
+    void noticeTick();
+    app::NoticeDraw noticeDraw_;
+    bool noticeTickRunning_ = false;
+    bool noticeFailing_ = false;
 
     bool shown_ = false;
 };
