@@ -67,8 +67,10 @@ QNetworkReply *WebBrowser::fetch(const QUrl &url, Done done, std::function<void(
     });
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done), failed = std::move(failed)] {
         reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError || !isWebAddress(reply->url()))
+            return failed();
         const QByteArray body = reply->readAll();
-        if (reply->error() != QNetworkReply::NoError || !isWebAddress(reply->url()) || body.size() > kSizeCap)
+        if (body.size() > kSizeCap)
             return failed();
         done(body, reply->header(QNetworkRequest::ContentTypeHeader).toString());
     });
