@@ -45,6 +45,13 @@ void TForm1::setupOnlineExtras()
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             Label28Click(ui->Label28);
     });
+    // The news page's browser keeps to the page's bottom edge when the
+    // notice bar takes its room.
+    ui::onEvent(ui->TabSheet10, QEvent::Resize, [this](QEvent *) {
+        QRect below = ui->WebBrowser1->geometry();
+        below.setBottom(ui->TabSheet10->height() - 1);
+        ui->WebBrowser1->setGeometry(below);
+    });
     connect(ui->Edit3, &QLineEdit::textChanged, this, ui::guard([this] { Edit3Change(ui->Edit3); }));
     connect(ui->Label30, &ui::LinkLabel::clicked, this, ui::guard([this] { Label30Click(ui->Label30); }));
 

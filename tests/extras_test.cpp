@@ -182,6 +182,9 @@ void ExtrasTest::hoverShowsTheNewsPageAndCloseReturns()
             QVERIFY(pages->noTabMarked());
         }
     }
+    QWidget *browser = child(p, "WebBrowser1");
+    QCOMPARE(browser->geometry().bottom(), news->height() - 1);
+    QCOMPARE(browser->y(), 24);
     click(child(p, "Label28"));
     QCOMPARE(pages->activePage(), child(p, "TabSheet1"));
     QVERIFY(!news->isVisible());
