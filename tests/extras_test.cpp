@@ -1,7 +1,6 @@
 // The online extras of the main window: notice rotation, notice bar links,
 // news page, donation panel and donation link, and the starter notices.
-#include "harness.h"
-#include "Unit1.h"
+#include "reviewpages.h"
 
 #include "datamodule.h"
 #include "noticedraw.h"
@@ -23,15 +22,9 @@ using testing::ProgramUnderTest;
 
 namespace {
 
-template <typename T = QWidget> T *child(const ProgramUnderTest &p, const char *name)
-{
-    auto *found = p.program.form1->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
+using review::control;
 
-ui::WebLinkLabel *noticeLink(const ProgramUnderTest &p) { return child<ui::WebLinkLabel>(p, "RzURLLabel1"); }
+ui::WebLinkLabel *noticeLink(const ProgramUnderTest &p) { return control<ui::WebLinkLabel>(p, "RzURLLabel1"); }
 
 // Each notice's caption and address tell its number.
 void numberTheNotices()
@@ -109,7 +102,7 @@ void ExtrasTest::noticeAfterEachTick()
     const QList<int> numbers = {0, 0, 12, 2, 3, 9, 4, 2, 5, 5};
     for (int tick = 0; tick < 10; ++tick) {
         p.program.form1->Timer1Timer(p.program.form1->Timer1);
-        QCOMPARE(child<QLabel>(p, "Label20")->text(), QString::number(numbers[tick]));
+        QCOMPARE(control<QLabel>(p, "Label20")->text(), QString::number(numbers[tick]));
         QCOMPARE(noticeLink(p)->text(), captions[tick]);
         QCOMPARE(noticeLink(p)->address(), captions[tick].isEmpty()
                                                ? QString()
@@ -149,7 +142,7 @@ void ExtrasTest::lockedLedgerIsReportedOnceWithoutFreezing()
 
         other.executeScript(QStringLiteral("rollback; pragma locking_mode=normal; select count(*) from guanggao;"));
         QTest::qWait(500);
-        QCOMPARE(noticeLink(p)->text(), QStringLiteral("通知") + child<QLabel>(p, "Label20")->text());
+        QCOMPARE(noticeLink(p)->text(), QStringLiteral("通知") + control<QLabel>(p, "Label20")->text());
         timer->stop();
     }
 }
@@ -157,8 +150,8 @@ void ExtrasTest::lockedLedgerIsReportedOnceWithoutFreezing()
 void ExtrasTest::browsersLoadTheirPagesAtCreation()
 {
     ProgramUnderTest p;
-    auto *news = child<ui::WebBrowser>(p, "WebBrowser1");
-    auto *donation = child<ui::WebBrowser>(p, "WebBrowser2");
+    auto *news = control<ui::WebBrowser>(p, "WebBrowser1");
+    auto *donation = control<ui::WebBrowser>(p, "WebBrowser2");
     QCOMPARE(news->address(), QUrl(app::webAddresses().news));
     QCOMPARE(donation->address(), QUrl(app::webAddresses().donation));
     // The test addresses lead nowhere: each browser shows the notice in its view.
@@ -171,22 +164,22 @@ void ExtrasTest::hoverShowsTheNewsPageAndCloseReturns()
 {
     ProgramUnderTest p;
     p.login();
-    auto *pages = child<ui::PageControl>(p, "PageControl1");
-    QWidget *news = child(p, "TabSheet10");
+    auto *pages = control<ui::PageControl>(p, "PageControl1");
+    QWidget *news = control(p, "TabSheet10");
     for (const char *page : {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet6", "TabSheet12"}) {
         for (const char *link : {"RzURLLabel1", "RzURLLabel2"}) {
-            ui::showPage(child(p, page));
-            enter(child(p, link));
+            ui::showPage(control(p, page));
+            enter(control(p, link));
             QVERIFY2(pages->activePage() == news, page);
             QVERIFY(news->isVisible());
             QVERIFY(pages->noTabMarked());
         }
     }
-    QWidget *browser = child(p, "WebBrowser1");
+    QWidget *browser = control(p, "WebBrowser1");
     QCOMPARE(browser->geometry().bottom(), news->height() - 1);
     QCOMPARE(browser->y(), 24);
-    click(child(p, "Label28"));
-    QCOMPARE(pages->activePage(), child(p, "TabSheet1"));
+    click(control(p, "Label28"));
+    QCOMPARE(pages->activePage(), control(p, "TabSheet1"));
     QVERIFY(!news->isVisible());
     QVERIFY(p.shell.opened.isEmpty());
 }
@@ -195,7 +188,7 @@ void ExtrasTest::supportLinkTurnsPurpleOnlyWhenOpened()
 {
     ProgramUnderTest p;
     p.login();
-    auto *support = child<ui::WebLinkLabel>(p, "RzURLLabel2");
+    auto *support = control<ui::WebLinkLabel>(p, "RzURLLabel2");
     const QColor highlight = support->fontColor();
     QCOMPARE(highlight, p.program.form1->palette().color(QPalette::Highlight));
 
@@ -223,8 +216,8 @@ void ExtrasTest::anyChangeOfThePasswordShowsTheDonationPanel()
 {
     QFETCH(QString, change);
     ProgramUnderTest p(QStringLiteral("secret"));
-    auto *box = child<QLineEdit>(p, "Edit3");
-    QWidget *panel = child(p, "GroupBox4");
+    auto *box = control<QLineEdit>(p, "Edit3");
+    QWidget *panel = control(p, "GroupBox4");
     QVERIFY(!panel->isVisible());
     if (change != u"typing") {
         QTest::keyClicks(box, QStringLiteral("ab"));
@@ -236,10 +229,10 @@ void ExtrasTest::anyChangeOfThePasswordShowsTheDonationPanel()
     else if (change == u"deleting")
         QTest::keyClick(box, Qt::Key_Backspace);
     else
-        click(child(p, "Button16"));
+        click(control(p, "Button16"));
 
     QVERIFY(panel->isVisible());
-    QVERIFY(child(p, "WebBrowser2")->isVisible());
+    QVERIFY(control(p, "WebBrowser2")->isVisible());
 }
 
 void ExtrasTest::donationLinkThanksThenOpensTwoAddresses()
@@ -260,7 +253,7 @@ void ExtrasTest::donationLinkThanksThenOpensTwoAddresses()
         const testing::ScriptedShell &shell_;
     } dialogs(p.shell);
 
-    click(child(p, "Label30"));
+    click(control(p, "Label30"));
 
     QCOMPARE(dialogs.texts(), QStringList{kThanks});
     QCOMPARE(dialogs.boxes.front().kind, ui::Box::Kind::Plain);

@@ -85,6 +85,16 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
+// Shows the browser (images load when the page is laid out) and waits for the page.
+bool showPage(ui::WebBrowser &browser, const QUrl &address)
+{
+    browser.resize(400, 200);
+    browser.show();
+    QSignalSpy loaded(&browser, &ui::WebBrowser::loaded);
+    browser.navigate(address);
+    return loaded.wait(5000);
+}
+
 void clickAt(QWidget *widget, QPoint at)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
@@ -179,13 +189,8 @@ void WebToolsTest::browserShowsAPageWithItsOwnImages()
         LocalServer::send(socket, "image/png", pngBytes());
     };
     ui::WebBrowser browser;
-    browser.resize(400, 200);
-    browser.show();
-    QSignalSpy loaded(&browser, &ui::WebBrowser::loaded);
 
-    browser.navigate(server.url(QStringLiteral("/page")));
-
-    QVERIFY(loaded.wait(5000));
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
     QVERIFY2(browser.toPlainText().contains(QStringLiteral("今日资讯")), qPrintable(browser.toPlainText()));
     QVERIFY(browser.toHtml().contains(QStringLiteral("href=\"/more\"")));
     QTRY_VERIFY(server.requested.contains(QStringLiteral("/pic.png")));
@@ -271,11 +276,7 @@ void WebToolsTest::linkInAPageOpensThroughTheShell()
                           "<p><a href=\"/more\">more</a> <a href=\"file:///etc/passwd\">local</a></p>");
     };
     ui::WebBrowser browser;
-    browser.resize(400, 200);
-    browser.show();
-    QSignalSpy loaded(&browser, &ui::WebBrowser::loaded);
-    browser.navigate(server.url(QStringLiteral("/page")));
-    QVERIFY(loaded.wait(5000));
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
 
     for (const QString &word : {QStringLiteral("more"), QStringLiteral("local")}) {
         QTextCursor cursor = browser.document()->find(word);
