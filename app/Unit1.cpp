@@ -25,6 +25,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectOpeningBalancePage();
     connectMorePage();
     connectCategoryPages();
+    setupOnlineExtras();
     Form1 = this;
     ui::guarded([this] { FormCreate(this); });
 }
@@ -70,10 +71,12 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormCreate(QObject *)
 {
+    startWebBrowsers();
     ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     for (QWidget *page : {ui->TabSheet1, ui->TabSheet2, ui->TabSheet3, ui->TabSheet5, ui->TabSheet10})
         ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), false);
     ui->PageControl1->setActivePage(ui->TabSheet4);
+    ui->RzURLLabel1->setText(QString());
 }
 
 void TForm1::FormShow(QObject *)

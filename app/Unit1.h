@@ -1,8 +1,11 @@
 #pragma once
 #include "dbgrid.h"
+#include "noticedraw.h"
 
 #include <QWidget>
 #include <memory>
+
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -91,6 +94,14 @@ public:
     // Takes the clicked row of DBGrid5 into Label44, Label45 and ComboBox3.
     void DBGrid5CellClick(QObject *Sender, int Column);
     void Button29Click(QObject *Sender);
+    // --- online extras: notice bar, news page, donation panel (Unit1_extras.cpp) ---
+    QTimer *Timer1;
+    void Timer1Timer(QObject *Sender);
+    void RzURLLabel1MouseEnter(QObject *Sender);
+    void RzURLLabel2MouseEnter(QObject *Sender);
+    void Label28Click(QObject *Sender);
+    void Edit3Change(QObject *Sender);
+    void Label30Click(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,6 +118,12 @@ private:
     void connectMorePage();
     void connectCategoryPages();
     bool passwordMatches(const QString &typed);
+    void setupOnlineExtras();
+    void startWebBrowsers();
+    void noticeTick();
+    app::NoticeDraw noticeDraw_;
+    bool noticeTickRunning_ = false;
+    bool noticeFailing_ = false;
 
     bool shown_ = false;
 };

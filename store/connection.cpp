@@ -86,6 +86,8 @@ sqlite3 *Connection::handle() const
     return db_;
 }
 
+void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(handle(), milliseconds); }
+
 void Connection::fail(const QString &what) const
 {
     const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
@@ -137,7 +139,7 @@ void Connection::openKeyed(const QString &path, const QByteArray &key)
         if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
         executeScript(sql::cipherSettings());
-        sqlite3_busy_timeout(db_, 5000);
+        setBusyTimeout(kBusyTimeoutMs);
         executeScript(sql::connectionSettings());
         registerFunctions(db_);
     } catch (const Error &error) {

@@ -25,6 +25,10 @@ public:
     const QString &path() const { return path_; }
     sqlite3 *handle() const;
 
+    // How long a statement waits for another program's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+    void setBusyTimeout(int milliseconds);
+
     // Runs statements that take no values (schema, pragmas); throws on failure.
     void executeScript(const QString &script);
     // Raises an Error holding what and the engine's text.
