@@ -1,5 +1,6 @@
 #pragma once
 #include "dbgrid.h"
+#include "opendialog.h"
 
 #include <QWidget>
 #include <memory>
@@ -80,6 +81,11 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- history import (Unit1_import.cpp) ---
+    ui::OpenDialog OpenDialog1;
+    void Button23Click(QObject *Sender);
+    void Button22Click(QObject *Sender);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -92,9 +98,12 @@ private:
     void connectQueryPage();
     void connectStatisticsPage();
     void connectOpeningBalancePage();
+    void connectImportPage();
     bool passwordMatches(const QString &typed);
 
     bool shown_ = false;
+    // The older file chosen for the history import.
+    QString importPath_;
 };
 
 extern TForm1 *Form1;

@@ -10,6 +10,7 @@ packages=(
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk
   xvfb xauth xdotool imagemagick
+  python3
 )
 
 missing=()

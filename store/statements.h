@@ -27,6 +27,9 @@ extern const QString kInsertRecord;           // :date, :direction, :category, :
 extern const QString kAppendRecord;           // :date, :direction, :category, :amount, :remark
 extern const QString kAllRecordsUnordered;    // import source and target
 extern const QString kDeleteAllRecords;
+// The records of an older Jet ledger, held in memory while they are imported.
+extern const QString kCreateOlderRecords;
+extern const QString kInsertOlderRecord;      // :date, :direction, :category, :amount, :remark
 
 // --- Balance summary (":b" is the start date text) ---------------------------------
 extern const QString kExpenseSince;
