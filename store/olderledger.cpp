@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
 namespace store {
 
 namespace {
@@ -21,6 +24,7 @@ namespace {
 const QByteArray kReaderHeader = QByteArrayLiteral("qlv-jetread 1");
 const QByteArray kSqliteHeader = QByteArrayLiteral("SQLite format 3\0");
 constexpr int kRecordFields = 5;
+constexpr int kAmountField = 3;
 constexpr int kPollMilliseconds = 50;
 
 QString &readerProgramSetting()
@@ -110,21 +114,56 @@ QString unescaped(QByteArrayView field)
     return result.isNull() ? QStringLiteral("") : result;
 }
 
-QVariant fieldValue(QByteArrayView field)
-{
-    return field == QByteArrayView("\\N") ? QVariant() : QVariant(unescaped(field));
-}
-
 // An amount the ledger can hold is kept as exact money; anything else as its
 // text, which the copy then refuses by name.
-QVariant amountValue(const QVariant &text)
+void bindAmount(sqlite3_stmt *insert, int index, QByteArrayView field)
 {
-    if (text.isNull())
-        return text;
-    if (const auto money = Money::parse(text.toString()))
-        return QVariant(money->units());
-    return text;
+    if (field == QByteArrayView("\\N"))
+        return void(sqlite3_bind_null(insert, index));
+    const QString text = unescaped(field);
+    if (const auto money = Money::parse(text))
+        return void(sqlite3_bind_int64(insert, index, money->units()));
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
+
+void bindText(sqlite3_stmt *insert, int index, QByteArrayView field)
+{
+    if (field == QByteArrayView("\\N"))
+        return void(sqlite3_bind_null(insert, index));
+    const QByteArray utf8 = unescaped(field).toUtf8();
+    sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// One statement prepared once: an import may hold a million records.
+class OlderRecordInsert {
+public:
+    explicit OlderRecordInsert(Connection &memory) : memory_(memory)
+    {
+        const QByteArray text = sql::kInsertOlderRecord.toUtf8();
+        if (sqlite3_prepare_v2(memory.handle(), text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            memory.fail(QStringLiteral("历史数据"));
+    }
+    ~OlderRecordInsert() { sqlite3_finalize(stmt_); }
+
+    void add(const QList<QByteArrayView> &fields)
+    {
+        for (int i = 0; i < kRecordFields; ++i) {
+            if (i == kAmountField)
+                bindAmount(stmt_, i + 1, fields[i]);
+            else
+                bindText(stmt_, i + 1, fields[i]);
+        }
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE)
+            memory_.fail(QStringLiteral("历史数据"));
+    }
+
+private:
+    Connection &memory_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
 
 // Checks the reader's output and loads its records into the table in memory.
 void loadJetRecords(Connection &memory, const QByteArray &output)
@@ -141,20 +180,14 @@ void loadJetRecords(Connection &memory, const QByteArray &output)
     if (!numeric || announced != lines.size() - 2)
         damaged(QStringLiteral("读取程序的输出不完整"));
 
-    Query insert(memory, QStringLiteral("olderRecords"));
     Connection::Transaction transaction(memory);
-    insert.executeWith(sql::kCreateOlderRecords);
+    memory.executeScript(sql::kCreateOlderRecords);
+    OlderRecordInsert insert(memory);
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        QList<QVariant> values;
-        for (const QByteArrayView field : split(lines[i], '\t'))
-            values << fieldValue(field);
-        if (values.size() != kRecordFields)
+        const QList<QByteArrayView> fields = split(lines[i], '\t');
+        if (fields.size() != kRecordFields)
             damaged(QStringLiteral("读取程序的输出无效"));
-        insert.executeWith(sql::kInsertOlderRecord, {{QStringLiteral("date"), values[0]},
-                                                     {QStringLiteral("direction"), values[1]},
-                                                     {QStringLiteral("category"), values[2]},
-                                                     {QStringLiteral("amount"), amountValue(values[3])},
-                                                     {QStringLiteral("remark"), values[4]}});
+        insert.add(fields);
     }
     transaction.commit();
 }

@@ -1,7 +1,6 @@
 // The history import: the name test of the choosing step, older Jet 4 and
 // Qelvo ledgers, all or nothing, and the Jet reader's limits.
-#include "harness.h"
-#include "Unit1.h"
+#include "reviewpages.h"
 
 #include "connection.h"
 #include "datamodule.h"
@@ -266,6 +265,15 @@ void ImportTest::jetManyPagesImportEveryRecord()
     QCOMPARE(records.size(), 400);
     QCOMPARE(records[0], (QStringList{"2005-01-02", "支", "项目1", "1.01", "备注"}));
     QCOMPARE(records[399], (QStringList{"2006-02-05", "收", "项目400", "400", "备注"}));
+
+    // The statistics page counts the imported records.
+    page.p.login();
+    review::showTab(page.p, "TabSheet3");
+    QTest::mouseClick(review::control(page.p, "Button20"), Qt::LeftButton);
+    QList<QStringList> years = review::shownRows(review::control<ui::DBGrid>(page.p, "DBGrid2"));
+    std::sort(years.begin(), years.end());
+    QCOMPARE(years, (QList<QStringList>{{"2005", "支", "33209.24"}, {"2005", "收", "33390.06"},
+                                        {"2006", "支", "6890.76"}, {"2006", "收", "6907.94"}}));
 }
 
 void ImportTest::jetPasswordMustMatchTheSetting_data()
