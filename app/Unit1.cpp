@@ -26,6 +26,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectMorePage();
     connectCategoryPages();
     setupOnlineExtras();
+    connectImportPage();
     Form1 = this;
     ui::guarded([this] { FormCreate(this); });
 }

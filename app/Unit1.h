@@ -1,6 +1,7 @@
 #pragma once
 #include "dbgrid.h"
 #include "noticedraw.h"
+#include "opendialog.h"
 
 #include <QWidget>
 #include <memory>
@@ -102,6 +103,10 @@ public:
     void Label28Click(QObject *Sender);
     void Edit3Change(QObject *Sender);
     void Label30Click(QObject *Sender);
+    // --- history import (Unit1_import.cpp) ---
+    ui::OpenDialog OpenDialog1;
+    void Button23Click(QObject *Sender);
+    void Button22Click(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -117,6 +122,7 @@ private:
     void connectOpeningBalancePage();
     void connectMorePage();
     void connectCategoryPages();
+    void connectImportPage();
     bool passwordMatches(const QString &typed);
     void setupOnlineExtras();
     void startWebBrowsers();
@@ -126,6 +132,8 @@ private:
     bool noticeFailing_ = false;
 
     bool shown_ = false;
+    // The older file chosen for the history import.
+    QString importPath_;
 };
 
 extern TForm1 *Form1;

@@ -17,7 +17,10 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     const QString &name() const { return name_; }
-    void open(const QString &path, const QByteArray &key);
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString &path, const QByteArray &key, Access access = Access::ReadWrite);
+    // A private database in memory, without key, for rows read from elsewhere.
+    void openInMemory();
     // Keys a file that exists and is still empty, to write a new ledger into.
     void openNew(const QString &path, const QByteArray &key);
     void close();
@@ -47,7 +50,9 @@ public:
     };
 
 private:
-    void openKeyed(const QString &path, const QByteArray &key);
+    void openKeyed(const QString &path, const QByteArray &key, Access access = Access::ReadWrite);
+    void openFile(const QString &path, int flags);
+    void prepareConnection();
 
     QString name_;
     QString path_;

@@ -368,6 +368,10 @@ const QString kSuspendSummaryTriggers =
     + dropSummaryTriggers();
 const QString kResumeSummaryTriggers =
     mergeIntoSummaries(QStringLiteral("where 编号 > (select k from temp.bulk_first)")) + summaryTriggers();
+const QString kCreateOlderRecords =
+    QStringLiteral("create table shouzhi(日期 text, 方向 text, 项目 text, 金额, 备注 text)");
+const QString kInsertOlderRecord = QStringLiteral(
+    "insert into shouzhi(日期,方向,项目,金额,备注) values(:date,:direction,:category,:amount,:remark)");
 
 const QString kExpenseSince = QStringLiteral(
     "select sum(金额) as 支 from rihuizong where 方向='支' and 日期>isodate(:b)");
