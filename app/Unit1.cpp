@@ -22,6 +22,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectQueryPage();
     connectStatisticsPage();
     connectOpeningBalancePage();
+    connectReviewTools();
     Form1 = this;
     ui::guarded([this] { FormCreate(this); });
 }

@@ -1,8 +1,14 @@
 #pragma once
 #include "dbgrid.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+
+class ChartWindow;
+namespace app {
+class DeletionUndo;
+}
 
 namespace Ui {
 class TForm1;
@@ -80,6 +86,13 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- review tools: breakdown chart, CSV export, undo of deletions (Unit1_reviewtools.cpp) ---
+    void Label_bingtuClick(QObject *Sender);
+    // Sender is the grid whose rows are exported.
+    void ExportCsvClick(QObject *Sender);
+    // Puts back the newest record deleted on the query page in this run.
+    void UndoDeleteClick(QObject *Sender);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -93,6 +106,12 @@ private:
     void connectStatisticsPage();
     void connectOpeningBalancePage();
     bool passwordMatches(const QString &typed);
+
+    // review tools (Unit1_reviewtools.cpp)
+    void connectReviewTools();
+    void showGridMenu(ui::DBGrid *grid, const QPoint &at);
+    app::DeletionUndo *deletions_ = nullptr;
+    QPointer<ChartWindow> chartWindow_;
 
     bool shown_ = false;
 };

@@ -33,6 +33,17 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 QString columnText(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
+QVariant storedValue(const RowStore::Field &field)
+{
+    switch (field.type) {
+    case RowStore::Type::Null: return QVariant();
+    case RowStore::Type::Integer: return field.integer;
+    case RowStore::Type::Real: return field.real;
+    case RowStore::Type::Text: return field.text;
+    }
+    return QVariant();
+}
+
 } // namespace
 
 Query::Query(Connection &connection, const QString &name, QObject *parent)
@@ -461,8 +472,15 @@ void Query::deleteCurrent()
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("不能删除这条记录"));
     const int row = current_;
+    QStringList names;
+    QVariantList values;
+    for (int c = 0; c < fieldCount(); ++c) {
+        names << columns_[size_t(c)].origin;
+        values << storedValue(rows_.field(size_t(row), c));
+    }
     rows_.remove(size_t(row));
     emit rowRemoved(row);
+    emit rowDeleted(table, names, values);
     if (current_ >= fetchedCount())
         fetchMore(1);
     if (current_ >= fetchedCount() && current_ > 0)

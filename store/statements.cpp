@@ -209,13 +209,14 @@ QString deleteRowByKey(const QString &table)
     return QStringLiteral("delete from %1 where %2=:key").arg(quoted(table), quoted(kKeyColumn));
 }
 
-// Values arrive already converted to the column's type.
+// Values arrive already converted to the column's type, bound by position
+// or by the names :v1, :v2, ...
 QString insertRow(const QString &table, const QStringList &columns)
 {
     QStringList names, values;
     for (const QString &column : columns) {
         names << quoted(column);
-        values << QStringLiteral("?");
+        values << QStringLiteral(":v%1").arg(values.size() + 1);
     }
     return QStringLiteral("insert into %1(%2) values(%3)")
         .arg(quoted(table), names.join(u','), values.join(u','));
