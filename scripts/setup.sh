@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ pkg-config
   qt6-base-dev libgl-dev
-  qt6-charts-dev
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk
   xvfb xauth xdotool imagemagick
+  qt6-charts-dev python3
 )
 
 missing=()
