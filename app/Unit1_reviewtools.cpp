@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QShortcut>
 
 namespace {
@@ -45,9 +46,13 @@ std::vector<store::CsvColumn> csvColumns(const ui::DBGrid &grid)
 class ExportProgress {
 public:
     explicit ExportProgress(QWidget *parent)
-        : dialog_(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, 0, parent)
+        : dialog_(QStringLiteral("正在导出…"), QString(), 0, 0, parent)
     {
         dialog_.setWindowTitle(kExportCaption);
+        // Only a deliberate click or Escape cancels, never the Enter that chose the file.
+        auto *cancel = new QPushButton(QStringLiteral("取消"));
+        cancel->setAutoDefault(false);
+        dialog_.setCancelButton(cancel);
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(0);
         dialog_.reset(); // stays hidden until the export takes a while
@@ -59,7 +64,9 @@ public:
         if (clock_.elapsed() > 400 && !dialog_.isVisible())
             dialog_.show();
         dialog_.setLabelText(QStringLiteral("已导出 %1 条…").arg(rows));
-        QCoreApplication::processEvents();
+        // Until the modal dialog shows, clicks and keys wait: the window must not change under the export.
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
         return !dialog_.wasCanceled();
     }
 
