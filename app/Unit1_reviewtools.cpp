@@ -80,6 +80,7 @@ private:
 void TForm1::connectReviewTools()
 {
     deletions_ = new app::DeletionUndo(this);
+    ui->Label_bingtu->setFontColor(palette().color(QPalette::Highlight));
     connect(ui->Label_bingtu, &ui::LinkLabel::clicked, this,
             ui::guard([this] { Label_bingtuClick(ui->Label_bingtu); }));
     for (ui::DBGrid *grid : {ui->DBGrid1, ui->DBGrid2, ui->DBGrid3}) {

@@ -27,6 +27,10 @@ DonutChart::DonutChart(QWidget *parent)
 {
     series_->setHoleSize(0.45);
     chart()->addSeries(series_);
+    QFont titleFont = chart()->titleFont();
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    chart()->setTitleFont(titleFont);
     chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->legend()->setVisible(true);
     noData_->setText(QStringLiteral("没有数据"));
