@@ -4,34 +4,19 @@
 // memory; the goal is 3 s for a million records. The ledger is only read.
 #include "connection.h"
 #include "csv.h"
+#include "procstatus.h"
 #include "settings.h"
 #include "statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double peakResidentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -68,6 +53,6 @@ int main(int argc, char *argv[])
     std::printf("export of all records to CSV: %lld+ rows, %lld bytes, %d runs, ms min %.0f median %.0f max %.0f,"
                 " goal 3000 ms %s; processor time %.0f ms a run; peak memory %.0f MB\n",
                 rows, QFileInfo(path).size(), runs, times.front(), median, times.back(),
-                median <= 3000 ? "met" : "NOT MET", cpuPerRun, peakResidentMegabytes());
+                median <= 3000 ? "met" : "NOT MET", cpuPerRun, processStatusMegabytes("VmHWM"));
     return median <= 3000 ? 0 : 1;
 }

@@ -13,9 +13,7 @@ ledger_sql "with recursive n(i) as (select 1 union all select i+1 from n where i
                     when 3 then '第一行' || char(10) || '第二行 ' || i else null end
   from n"
 start_qlv
-window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
-key "$window" Return            # log in with the empty starter password
+window=$(logged_in_window)
 click "$window" 100 25          # the "查询维护" tab
 sleep 0.5
 
