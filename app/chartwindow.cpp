@@ -20,7 +20,9 @@ ChartWindow::ChartWindow(store::Query &breakdown, const QLabel *title, const QLa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chart_);
-    connect(&breakdown_, &store::Query::opened, this, ui::guard([this] { rebuild(); }));
+    // A breakdown that failed to open is empty in the grid, and so here.
+    for (auto change : {&store::Query::opened, &store::Query::closed})
+        connect(&breakdown_, change, this, ui::guard([this] { rebuild(); }));
     rebuild();
 }
 
