@@ -6,11 +6,11 @@
 #include "chart.h"
 #include "chartwindow.h"
 #include "csv.h"
-#include "linklabel.h"
 #include "savefile.h"
 #include "settings.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPieSeries>

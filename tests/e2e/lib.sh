@@ -63,7 +63,7 @@ wait_window() {
 # ledger's empty password and prints the window's id.
 logged_in_window() {
   local id
-  id=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
+  id=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件") || return 1
   sleep 0.5
   key "$id" Return
   echo "$id"
