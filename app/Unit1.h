@@ -3,10 +3,15 @@
 #include "noticedraw.h"
 #include "opendialog.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class QTimer;
+class ChartWindow;
+namespace app {
+class DeletionUndo;
+}
 
 namespace Ui {
 class TForm1;
@@ -107,6 +112,12 @@ public:
     ui::OpenDialog OpenDialog1;
     void Button23Click(QObject *Sender);
     void Button22Click(QObject *Sender);
+    // --- review tools: breakdown chart, CSV export, undo of deletions (Unit1_reviewtools.cpp) ---
+    void Label_bingtuClick(QObject *Sender);
+    // Sender is the grid whose rows are exported.
+    void ExportCsvClick(QObject *Sender);
+    // Puts back the newest record deleted on the query page in this run.
+    void UndoDeleteClick(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -130,6 +141,12 @@ private:
     app::NoticeDraw noticeDraw_;
     bool noticeTickRunning_ = false;
     bool noticeFailing_ = false;
+
+    // review tools (Unit1_reviewtools.cpp)
+    void connectReviewTools();
+    void showGridMenu(ui::DBGrid *grid, const QPoint &at);
+    app::DeletionUndo *deletions_ = nullptr;
+    QPointer<ChartWindow> chartWindow_;
 
     bool shown_ = false;
     // The older file chosen for the history import.

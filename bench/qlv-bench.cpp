@@ -8,6 +8,7 @@
 #include "datamodule.h"
 #include "dates.h"
 #include "error.h"
+#include "procstatus.h"
 #include "settings.h"
 #include "statements.h"
 
@@ -68,17 +69,6 @@ void measure(const char *action, double goalMs, const std::function<void()> &run
     printLine(action, runs, times.front(), times[times.size() / 2], times.back(), {goalMs, "ms"});
 }
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return -1;
-}
-
 // What a grid shows of a result: the texts of every column of its first rows.
 void readRows(store::Query &query, int rows)
 {
@@ -129,12 +119,12 @@ Params breakdownParams(const TotalsLine &line)
 // The query page's list of every record, fully read: the resident memory then.
 void listAllRecords(TDataModule2 &dm)
 {
-    const double before = residentMegabytes();
+    const double before = processStatusMegabytes("VmRSS");
     QElapsedTimer listing;
     listing.start();
     const int records = dm.ADOQuery_chaxun.recordCount();
     const double listMs = double(listing.nsecsElapsed()) / 1e6;
-    const double after = residentMegabytes();
+    const double after = processStatusMegabytes("VmRSS");
     std::printf("ledger: %d records\n", records);
     printLine("resident memory, all records listed (MB)", 1, after, after, after, {150, "MB"});
     printLine("  (resident memory before listing, MB)", 1, before, before, before, {0, ""});

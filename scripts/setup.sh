@@ -10,7 +10,7 @@ packages=(
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk
   xvfb xauth xdotool imagemagick
-  python3
+  qt6-charts-dev python3
 )
 # The icon sizes, the Debian package and the checks of what it installs.
 packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream)

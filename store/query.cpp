@@ -51,6 +51,15 @@ void bindField(sqlite3_stmt *stmt, int index, const RowStore::Field &field)
         sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     }
+QVariant storedValue(const RowStore::Field &field)
+{
+    switch (field.type) {
+    case RowStore::Type::Null: return QVariant();
+    case RowStore::Type::Integer: return field.integer;
+    case RowStore::Type::Real: return field.real;
+    case RowStore::Type::Text: return field.text;
+    }
+    return QVariant();
 }
 
 } // namespace
@@ -495,8 +504,15 @@ void Query::deleteCurrent()
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("不能删除这条记录"));
     const int row = current_;
+    QStringList names;
+    QVariantList values;
+    for (int c = 0; c < fieldCount(); ++c) {
+        names << columns_[size_t(c)].origin;
+        values << storedValue(rows_.field(size_t(row), c));
+    }
     rows_.remove(size_t(row));
     emit rowRemoved(row);
+    emit rowDeleted(table, names, values);
     if (current_ >= fetchedCount())
         fetchMore(1);
     if (current_ >= fetchedCount() && current_ > 0)

@@ -33,6 +33,7 @@ public:
     void addSql(const QString &line);
     QString sql() const { return lines_.join(u'\n'); }
     void setParam(const QString &name, const QVariant &value);
+    const QVariantMap &params() const { return params_; }
 
     // Close, replace the statement, bind the values, then open or execute.
     void openWith(const QString &statement, const QVariantMap &params = {});
@@ -80,6 +81,8 @@ signals:
     void closed();
     void rowsFetched(int first, int last);
     void rowRemoved(int row);
+    // After a successful deleteCurrent: the row as it was stored, column by column.
+    void rowDeleted(const QString &table, const QStringList &columns, const QVariantList &values);
     void currentChanged(int row);
 
 private:

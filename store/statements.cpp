@@ -443,13 +443,14 @@ QString deleteRowByValues(const QString &table, const QStringList &columns)
         .arg(quoted(table), equal.join(QStringLiteral(" and ")));
 }
 
-// Values arrive already converted to the column's type.
+// Values arrive already converted to the column's type, bound by position
+// or by the names :v1, :v2, ...
 QString insertRow(const QString &table, const QStringList &columns)
 {
     QStringList names, values;
     for (const QString &column : columns) {
         names << quoted(column);
-        values << QStringLiteral("?");
+        values << QStringLiteral(":v%1").arg(values.size() + 1);
     }
     return QStringLiteral("insert into %1(%2) values(%3)")
         .arg(quoted(table), names.join(u','), values.join(u','));

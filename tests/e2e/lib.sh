@@ -59,6 +59,16 @@ wait_window() {
   fail "no window named '$1'"
 }
 
+# logged_in_window: waits for the main window, logs in with the starter
+# ledger's empty password and prints the window's id.
+logged_in_window() {
+  local id
+  id=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件") || return 1
+  sleep 0.5
+  key "$id" Return
+  echo "$id"
+}
+
 # click WINDOW X Y: a left click at client position X, Y of the window.
 click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -9,9 +9,7 @@ ledger_sql "insert into shouzhi(编号,日期,方向,项目,金额,备注) value
   (2,'2024-03-02','收','工资',50000000,'三月工资'),
   (3,'2024-03-03','支','交通',80000,'地铁')"
 start_qlv
-window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
-key "$window" Return            # log in with the empty starter password
+window=$(logged_in_window)
 click "$window" 100 25          # the "查询维护" tab
 sleep 0.5
 
