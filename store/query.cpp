@@ -51,6 +51,8 @@ void bindField(sqlite3_stmt *stmt, int index, const RowStore::Field &field)
         sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     }
+}
+
 QVariant storedValue(const RowStore::Field &field)
 {
     switch (field.type) {
@@ -496,8 +498,8 @@ void Query::deleteCurrent()
     for (const Column &column : columns_)
         origins << column.origin;
     sqlite3_stmt *stmt = prepare(byKey ? sql::deleteRowByKey(table) : sql::deleteRowByValues(table, origins));
-    const int values = byKey ? 1 : fieldCount();
-    for (int column = 0; column < values; ++column)
+    const int bound = byKey ? 1 : fieldCount();
+    for (int column = 0; column < bound; ++column)
         bindField(stmt, column + 1, rows_.field(size_t(current_), column));
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
