@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -69,7 +70,7 @@ class QueryTest : public QObject {
     Q_OBJECT
 private slots:
     void listsEveryRecordNewestFirst();
-    void readsOnlyWhatTheGridShows();
+    void countsEveryRowAtOnce();
     void search_data();
     void search();
     void enterSearches_data();
@@ -109,7 +110,7 @@ void QueryTest::listsEveryRecordNewestFirst()
     QVERIFY(p.dialogs.boxes.isEmpty());
 }
 
-void QueryTest::readsOnlyWhatTheGridShows()
+void QueryTest::countsEveryRowAtOnce()
 {
     ProgramUnderTest p;
     p.login();
@@ -121,9 +122,10 @@ void QueryTest::readsOnlyWhatTheGridShows()
         many.commit();
     }
     showTab(p, "TabSheet2");
-    QTest::qWait(50);
-    QVERIFY(DataModule2->ADOQuery_chaxun.canFetchMore());
-    QVERIFY(DataModule2->ADOQuery_chaxun.fetchedCount() < 2000);
+    // Every row counts from the start; the scroll bar spans them all.
+    QCOMPARE(grid(p)->model()->rowCount(), 2000);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 2000);
+    QVERIFY(grid(p)->verticalScrollBar()->maximum() > 1900);
 }
 
 void QueryTest::search_data()
