@@ -156,11 +156,14 @@ void benchmark()
         readRows(m.ADOQuery_chaxun, 50);
     });
     const int records = m.ADOQuery_chaxun.recordCount();
+    // Both as the first move after the list opens, when the day totals are read.
     measure("all records: the oldest 50 rows (Ctrl+End)", 50, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
         readRows(m.ADOQuery_chaxun, 50, records - 50);
     });
     int place = 0;
     measure("all records: 50 rows at a scroll-bar jump", 50, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
         place = (place + records / 7 + 12345) % std::max(1, records - 50);
         readRows(m.ADOQuery_chaxun, 50, place);
     });

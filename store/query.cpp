@@ -117,8 +117,6 @@ void Query::open()
     readColumns();
     open_ = true;
     try {
-        if (!sql::fromDayOf(sql()).isEmpty())
-            readDayStarts();
         Window first;
         readWindow(0, first.rows);
         countRows(first.rows);
@@ -144,29 +142,29 @@ void Query::readColumns()
 }
 
 // A short result counts itself in its first window; the list of every
-// record is counted by its days; any other result is counted by the engine.
+// record is counted by the month totals; any other result by the engine.
 void Query::countRows(const RowStore &firstWindow)
 {
-    if (!dayStarts_.empty())
-        return; // readDayStarts counted it
+    const sql::DaySeek *seek = sql::daySeekOf(sql());
     if (!sql::readsInWindows(sql()) || firstWindow.size() < size_t(kWindowRows)) {
         count_ = int(firstWindow.size());
         return;
     }
     RowStore counted;
-    readInto(sql::countOf(sql()), {}, counted);
+    readInto(seek ? seek->count : sql::countOf(sql()), {}, counted);
     count_ = counted.size() == 1 ? int(counted.field(0, 0).integer) : 0;
 }
 
-void Query::readDayStarts()
+// Read the first time a list seekable by day is entered past its start.
+void Query::readDayStarts(const sql::DaySeek &seek) const
 {
     RowStore days;
-    readInto(sql::kRecordsPerDay, {}, days);
+    readInto(seek.perDay, {}, days);
     dayStarts_.reserve(days.size());
-    count_ = 0;
+    int row = 0;
     for (size_t day = 0; day < days.size(); ++day) {
-        dayStarts_.push_back({days.field(day, 0).text, count_});
-        count_ += int(days.field(day, 1).integer);
+        dayStarts_.push_back({days.field(day, 0).text, row});
+        row += int(days.field(day, 1).integer);
     }
 }
 
@@ -174,20 +172,24 @@ void Query::readDayStarts()
 // any other result skips the rows before it, or is one window when it cannot.
 void Query::readWindow(int first, RowStore &rows) const
 {
-    const QVariantMap place = {{QStringLiteral("qlv_limit"), kWindowRows},
-                               {QStringLiteral("qlv_skip"), first}};
-    const auto after = std::upper_bound(dayStarts_.cbegin(), dayStarts_.cend(), first,
-                                        [](int row, const DayStart &day) { return row < day.row; });
     if (!sql::readsInWindows(sql())) {
         readInto(sql(), {}, rows);
         return;
     }
-    if (after == dayStarts_.cbegin()) {
-        readInto(sql::windowOf(sql()), place, rows);
+    const sql::DaySeek *seek = sql::daySeekOf(sql());
+    if (!seek || first == 0) {
+        readInto(sql::windowOf(sql()),
+                 {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), first}}, rows);
         return;
     }
+    if (dayStarts_.empty())
+        readDayStarts(*seek);
+    const auto after = std::upper_bound(dayStarts_.cbegin(), dayStarts_.cend(), first,
+                                        [](int row, const DayStart &day) { return row < day.row; });
+    if (after == dayStarts_.cbegin())
+        return; // no day holds the row: the file lost it since the count
     const DayStart &day = *std::prev(after);
-    readInto(sql::fromDayOf(sql()),
+    readInto(seek->fromDay,
              {{QStringLiteral("day"), day.day},
               {QStringLiteral("qlv_limit"), kWindowRows},
               {QStringLiteral("qlv_skip"), first - day.row}},
@@ -482,8 +484,6 @@ void Query::post()
     // The new row takes its place in the result's order: the result is counted anew.
     forgetRows();
     dayStarts_.clear();
-    if (!sql::fromDayOf(sql()).isEmpty())
-        readDayStarts();
     countRows(windowOf(0).rows);
     emit rowsChanged();
 }

@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 
 namespace store {
 
+namespace sql {
+struct DaySeek;
+}
 class Connection;
 class Money;
 
@@ -105,7 +108,7 @@ private:
     void bindParams(sqlite3_stmt *stmt, const QVariantMap &extra = {}) const;
     void readColumns();
     void countRows(const RowStore &firstWindow);
-    void readDayStarts();
+    void readDayStarts(const sql::DaySeek &seek) const;
     void readWindow(int first, RowStore &rows) const;
     void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
     const Window &windowOf(int row) const;
@@ -128,7 +131,7 @@ private:
     std::vector<Column> columns_;
     int count_ = 0;
     int current_ = 0;
-    std::vector<DayStart> dayStarts_; // empty unless the list is seekable by day
+    mutable std::vector<DayStart> dayStarts_; // read when a list seekable by day is entered
     mutable std::vector<Window> windows_;
     mutable quint64 useClock_ = 0;
     std::optional<std::vector<QVariant>> pending_;

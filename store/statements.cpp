@@ -210,15 +210,15 @@ QString countOf(const QString &statement)
     return QStringLiteral("select count(*) from (\n%1\n)").arg(statement);
 }
 
-const QString kRecordsPerDay = QStringLiteral(
-    "select 日期,sum(笔数) from rihuizong group by 日期 order by 日期 desc");
-
-QString fromDayOf(const QString &statement)
+const DaySeek *daySeekOf(const QString &statement)
 {
-    if (statement != kAllRecords)
-        return QString();
-    return QStringLiteral("select * from shouzhi where 日期 <= :day order by 日期 desc, 编号 desc "
-                          "limit :qlv_limit offset :qlv_skip");
+    static const DaySeek allRecords = {
+        QStringLiteral("select ifnull(sum(笔数),0) from yuehuizong"),
+        QStringLiteral("select 日期,sum(笔数) from rihuizong group by 日期 order by 日期 desc"),
+        QStringLiteral("select * from shouzhi where 日期 <= :day order by 日期 desc, 编号 desc "
+                       "limit :qlv_limit offset :qlv_skip"),
+    };
+    return statement == kAllRecords ? &allRecords : nullptr;
 }
 
 const QString kKeyColumn = QStringLiteral("编号");

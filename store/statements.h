@@ -64,11 +64,16 @@ extern const QString kNotice;                 // :number
 bool readsInWindows(const QString &statement);
 QString windowOf(const QString &statement);
 QString countOf(const QString &statement);
-// The list of every record is entered at any place through the day totals: the
-// number of records of each day, newest first, then the list from one day on
-// (:day, :qlv_limit, :qlv_skip). Empty for a statement that cannot.
-extern const QString kRecordsPerDay;
-QString fromDayOf(const QString &statement);
+// The list of every record is counted by the month totals and entered at any
+// place through the day totals: the number of records of each day, newest
+// first, then the list from one day on (:day, :qlv_limit, :qlv_skip).
+struct DaySeek {
+    QString count;
+    QString perDay;
+    QString fromDay;
+};
+// Null for a statement that cannot be entered so.
+const DaySeek *daySeekOf(const QString &statement);
 
 // --- Writes through an open result -------------------------------------------------
 // The key column that identifies a row for deletion, and what fills it on append.
