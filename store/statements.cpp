@@ -202,7 +202,7 @@ bool readsInWindows(const QString &statement)
 
 QString windowOf(const QString &statement)
 {
-    return statement + QStringLiteral("\nlimit :qlv_limit offset :qlv_skip");
+    return QStringLiteral("select * from (\n%1\n) limit :qlv_limit offset :qlv_skip").arg(statement);
 }
 
 QString countOf(const QString &statement)
