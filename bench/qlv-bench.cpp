@@ -8,12 +8,12 @@
 #include "error.h"
 #include "settings.h"
 #include "statements.h"
+#include "resident.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -63,17 +63,6 @@ void measure(const char *action, double goalMs, const std::function<void()> &run
     }
     std::sort(times.begin(), times.end());
     printLine(action, runs, times.front(), times[times.size() / 2], times.back(), {goalMs, "ms"});
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return -1;
 }
 
 // What a grid shows of a result: the texts of every column of `rows` rows from `first` on.

@@ -1,33 +1,24 @@
 // Times what the query page's grid does on a ledger, through the widgets on
-// the offscreen platform: qlv-gridbench LEDGERFOLDER
+// the offscreen platform: qlv-gridbench LEDGERFOLDER [STRIDE]
 // First screen, Ctrl+End, scroll-bar jumps, the month view, and the resident
-// memory after the grid has shown every record (milliseconds, megabytes).
+// memory after the grid has shown every record (milliseconds, megabytes);
+// with a STRIDE it shows only every STRIDE-th screen, for the largest ledgers.
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "error.h"
 #include "statements.h"
+#include "resident.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    return -1;
-}
 
 // The action and the painting it causes, in milliseconds.
 double timed(QWidget &grid, const std::function<void()> &action)
@@ -45,7 +36,7 @@ void report(const char *what, double value, double goal, const char *unit)
     std::fflush(stdout);
 }
 
-void benchmark()
+void benchmark(int stride)
 {
     TDataModule2 module;
     store::Query &list = module.ADOQuery_chaxun;
@@ -78,12 +69,12 @@ void benchmark()
 
     QElapsedTimer all;
     all.start();
-    const int page = std::max(1, bar->pageStep());
+    const int page = std::max(1, bar->pageStep()) * stride;
     for (int value = 0; value <= bar->maximum(); value += page) {
         bar->setValue(value);
         grid.grab();
     }
-    std::printf("(scrolled through every record in %.1f s)\n", double(all.elapsed()) / 1000);
+    std::printf("(scrolled through every %d. screen in %.1f s)\n", stride, double(all.elapsed()) / 1000);
     report("resident memory after every record was shown", residentMegabytes(), 120, "MB");
 }
 
@@ -93,12 +84,13 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2 || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: qlv-gridbench LEDGERFOLDER\n");
+    const int stride = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (argc < 2 || argc > 3 || stride < 1 || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "usage: qlv-gridbench LEDGERFOLDER [STRIDE]\n");
         return 2;
     }
     try {
-        benchmark();
+        benchmark(stride);
     } catch (const store::Error &error) {
         std::fprintf(stderr, "qlv-gridbench: %s\n", qPrintable(error.text()));
         return 1;
