@@ -9,7 +9,7 @@ namespace app {
 void reopenAt(store::Query &query, qint64 key)
 {
     query.open();
-    for (int row = 0; row < query.fetchedCount() || query.fetchMore(256) > 0; ++row) {
+    for (int row = 0; row < query.recordCount(); ++row) {
         if (query.value(row, 0).toLongLong() == key) {
             query.setCurrentRow(row);
             return;

@@ -12,7 +12,7 @@ constexpr quint32 kRed = 255;
 // A result without 方向 (a query re-aimed by another page) has no expense rows.
 bool isExpenseRow(const store::Query &query, int row)
 {
-    if (!query.isOpen() || row >= query.fetchedCount())
+    if (!query.isOpen() || row >= query.recordCount())
         return false;
     for (int field = 0; field < query.fieldCount(); ++field)
         if (query.fieldName(field) == QStringLiteral("方向"))

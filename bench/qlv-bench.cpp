@@ -69,14 +69,12 @@ void measure(const char *action, double goalMs, const std::function<void()> &run
     printLine(action, runs, times.front(), times[times.size() / 2], times.back(), {goalMs, "ms"});
 }
 
-// What a grid shows of a result: the texts of every column of its first rows.
-void readRows(store::Query &query, int rows)
+// What a grid shows of a result: the texts of every column of `rows` rows from `first` on.
+void readRows(store::Query &query, int rows, int first = 0)
 {
-    if (rows > query.fetchedCount())
-        query.fetchMore(rows - query.fetchedCount());
-    const int shown = std::min(rows, query.fetchedCount());
+    const int shown = std::min(first + rows, query.recordCount());
     qsizetype characters = 0;
-    for (int row = 0; row < shown; ++row)
+    for (int row = first; row < shown; ++row)
         for (int column = 0; column < query.fieldCount(); ++column)
             characters += query.text(row, column).size();
     if (characters < 0)
@@ -100,8 +98,7 @@ TotalsLine totalsLine(store::Query &totals, int row)
 // The first expense line at or after `from` in the current totals view.
 TotalsLine expenseLine(store::Query &totals, int from)
 {
-    totals.recordCount();
-    for (int row = from; row < totals.fetchedCount(); ++row) {
+    for (int row = from; row < totals.recordCount(); ++row) {
         const TotalsLine line = totalsLine(totals, row);
         if (line.direction == QStringLiteral("支"))
             return line;
@@ -116,19 +113,22 @@ Params breakdownParams(const TotalsLine &line)
             {QStringLiteral("period"), line.period}};
 }
 
-// The query page's list of every record, fully read: the resident memory then.
+// The query page's list of every record, each row read once as a grid
+// scrolled through it: the resident memory then.
 void listAllRecords(TDataModule2 &dm)
 {
     const double before = processStatusMegabytes("VmRSS");
     QElapsedTimer listing;
     listing.start();
     const int records = dm.ADOQuery_chaxun.recordCount();
+    readAllRows(dm.ADOQuery_chaxun);
     const double listMs = double(listing.nsecsElapsed()) / 1e6;
     const double after = processStatusMegabytes("VmRSS");
-    std::printf("ledger: %d records\n", records);
-    printLine("resident memory, all records listed (MB)", 1, after, after, after, {150, "MB"});
+    std::printf("ledger: %d records
+", records);
+    printLine("resident memory, every record read (MB)", 1, after, after, after, {120, "MB"});
     printLine("  (resident memory before listing, MB)", 1, before, before, before, {0, ""});
-    printLine("  (listing all records: record count, ms, cold)", 1, listMs, listMs, listMs, {0, ""});
+    printLine("  (reading every record, ms, cold)", 1, listMs, listMs, listMs, {0, ""});
 }
 
 // Runs the action once; prints its time in ms.
@@ -200,9 +200,17 @@ void benchmark()
         m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
         readRows(m.ADOQuery_chaxun, 50);
     });
-    measure("  (all records: record count, all rows)", 0, [&] {
+    const int records = m.ADOQuery_chaxun.recordCount();
+    // Both as the first move after the list opens, when the day totals are read.
+    measure("all records: the oldest 50 rows (Ctrl+End)", 50, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
-        m.ADOQuery_chaxun.recordCount();
+        readRows(m.ADOQuery_chaxun, 50, records - 50);
+    });
+    int place = 0;
+    measure("all records: 50 rows at a scroll-bar jump", 50, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
+        place = (place + records / 7 + 12345) % std::max(1, records - 50);
+        readRows(m.ADOQuery_chaxun, 50, place);
     });
 
     const QString startDate = store::toShortDate(m.ADOQuery_chushijine.fieldDate(QStringLiteral("日期")));
@@ -266,6 +274,9 @@ void benchmark()
     measure("remark search, common keyword: first 50 rows", 100, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, keyword);
         readRows(m.ADOQuery_chaxun, 50);
+    });
+    measure("remark search that matches nothing", 600, [&] {
+        m.ADOQuery_chaxun.openWith(store::sql::kSearchRemark, {{QStringLiteral("keyword"), QStringLiteral("无此备注")}});
     });
     int found = 0;
     measure("remark search, common keyword: all rows (count)", 600, [&] {

@@ -95,9 +95,7 @@ bool writeCsv(Connection &connection, const QString &statement, const QVariantMa
     }
     CsvFile file(path);
     file.addLine(line);
-    for (int row = 0;; ++row) {
-        if (row >= source.fetchedCount() && source.fetchMore(kRowsPerChunk) == 0)
-            break;
+    for (int row = 0; row < source.recordCount(); ++row) {
         line.clear();
         for (const int field : fields)
             line << source.text(row, field);

@@ -6,6 +6,7 @@
 #include "statements.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
@@ -72,11 +73,7 @@ Query::Query(Connection &connection, const QString &name, QObject *parent)
     setObjectName(name);
 }
 
-Query::~Query()
-{
-    if (stmt_)
-        sqlite3_finalize(stmt_);
-}
+Query::~Query() = default;
 
 void Query::fail(const QString &what) const
 {
@@ -124,42 +121,37 @@ void Query::executeWith(const QStringList &lines, const QVariantMap &params)
     execute();
 }
 
-sqlite3_stmt *Query::prepare(const QString &text, const char **tail) const
+sqlite3_stmt *Query::prepare(const QString &text) const
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    const char *rest = nullptr;
-    if (sqlite3_prepare_v2(connection_.handle(), utf8.constData(), int(utf8.size()), &stmt, &rest)
+    if (sqlite3_prepare_v2(connection_.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr)
         != SQLITE_OK)
         fail(QStringLiteral("语句有误"));
-    if (tail)
-        *tail = rest;
     return stmt;
 }
 
-void Query::bindParams(sqlite3_stmt *stmt) const
+// The extra values (a window's place) come on top of the statement's own.
+void Query::bindParams(sqlite3_stmt *stmt, const QVariantMap &extra) const
 {
-    for (auto it = params_.cbegin(); it != params_.cend(); ++it) {
-        const QByteArray name = (u':' + it.key()).toUtf8();
-        if (const int index = sqlite3_bind_parameter_index(stmt, name.constData()))
-            bindValue(stmt, index, it.value());
-    }
+    for (const QVariantMap *values : {&params_, &extra})
+        for (auto it = values->cbegin(); it != values->cend(); ++it) {
+            const QByteArray name = (u':' + it.key()).toUtf8();
+            if (const int index = sqlite3_bind_parameter_index(stmt, name.constData()))
+                bindValue(stmt, index, it.value());
+        }
 }
 
 void Query::open()
 {
     close();
-    stmt_ = prepare(sql());
-    bindParams(stmt_);
-    const int count = sqlite3_column_count(stmt_);
-    columns_.reserve(size_t(count));
-    for (int c = 0; c < count; ++c)
-        columns_.push_back({columnText(sqlite3_column_name(stmt_, c)),
-                            columnText(sqlite3_column_table_name(stmt_, c)),
-                            columnText(sqlite3_column_origin_name(stmt_, c))});
+    readColumns();
     open_ = true;
     try {
-        fetchMore(1);
+        Window first;
+        readWindow(0, first.rows);
+        countRows(first.rows);
+        windows_.push_back(std::move(first));
     } catch (...) {
         close();
         throw;
@@ -167,6 +159,117 @@ void Query::open()
     current_ = 0;
     emit opened();
 }
+
+void Query::readColumns()
+{
+    sqlite3_stmt *stmt = prepare(sql());
+    const int count = sqlite3_column_count(stmt);
+    columns_.reserve(size_t(count));
+    for (int c = 0; c < count; ++c)
+        columns_.push_back({columnText(sqlite3_column_name(stmt, c)),
+                            columnText(sqlite3_column_table_name(stmt, c)),
+                            columnText(sqlite3_column_origin_name(stmt, c))});
+    sqlite3_finalize(stmt);
+}
+
+// A short result counts itself in its first window; the list of every
+// record is counted by the month totals; any other result by the engine.
+void Query::countRows(const RowStore &firstWindow)
+{
+    const sql::DaySeek *seek = sql::daySeekOf(sql());
+    if (!sql::readsInWindows(sql()) || firstWindow.size() < size_t(kWindowRows)) {
+        count_ = int(firstWindow.size());
+        return;
+    }
+    RowStore counted;
+    readInto(seek ? seek->count : sql::countOf(sql()), {}, counted);
+    count_ = counted.size() == 1 ? int(counted.field(0, 0).integer) : 0;
+}
+
+// Read the first time a list seekable by day is entered past its start.
+void Query::readDayStarts(const sql::DaySeek &seek) const
+{
+    RowStore days;
+    readInto(seek.perDay, {}, days);
+    dayStarts_.reserve(days.size());
+    int row = 0;
+    for (size_t day = 0; day < days.size(); ++day) {
+        dayStarts_.push_back({days.field(day, 0).text, row});
+        row += int(days.field(day, 1).integer);
+    }
+}
+
+// A list seekable by day starts reading on the day that holds the first row;
+// any other result skips the rows before it, or is one window when it cannot.
+void Query::readWindow(int first, RowStore &rows) const
+{
+    if (!sql::readsInWindows(sql())) {
+        readInto(sql(), {}, rows);
+        return;
+    }
+    const sql::DaySeek *seek = sql::daySeekOf(sql());
+    if (!seek || first == 0) {
+        readInto(sql::windowOf(sql()),
+                 {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), first}}, rows);
+        return;
+    }
+    if (dayStarts_.empty())
+        readDayStarts(*seek);
+    const auto after = std::upper_bound(dayStarts_.cbegin(), dayStarts_.cend(), first,
+                                        [](int row, const DayStart &day) { return row < day.row; });
+    if (after == dayStarts_.cbegin())
+        return; // no day holds the row: the file lost it since the count
+    const DayStart &day = *std::prev(after);
+    readInto(seek->fromDay,
+             {{QStringLiteral("day"), day.day},
+              {QStringLiteral("qlv_limit"), kWindowRows},
+              {QStringLiteral("qlv_skip"), first - day.row}},
+             rows);
+}
+
+// The statement is finished before this returns, so no read outlasts it.
+void Query::readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const
+{
+    sqlite3_stmt *stmt = prepare(statement);
+    bindParams(stmt, extra);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows.appendFrom(stmt, sqlite3_column_count(stmt));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("不能读取结果"));
+}
+
+const Query::Window &Query::windowOf(int row) const
+{
+    ++useClock_;
+    for (Window &window : windows_)
+        if (row >= window.first && size_t(row - window.first) < window.rows.size()) {
+            window.lastUse = useClock_;
+            return window;
+        }
+    if (windows_.size() >= kWindowsKept)
+        windows_.erase(std::min_element(windows_.begin(), windows_.end(),
+                                        [](const Window &a, const Window &b) { return a.lastUse < b.lastUse; }));
+    Window window;
+    window.first = sql::readsInWindows(sql()) ? row - row % kWindowRows : 0;
+    window.lastUse = useClock_;
+    readWindow(window.first, window.rows);
+    windows_.push_back(std::move(window));
+    return windows_.back();
+}
+
+// A row that another program's change has taken out of the file since the
+// result was counted reads as empty until the list is read again.
+RowStore::Field Query::field(int row, int column) const
+{
+    const Window &window = windowOf(row);
+    if (size_t(row - window.first) >= window.rows.size())
+        return {};
+    return window.rows.field(size_t(row - window.first), column);
+}
+
+void Query::forgetRows() { windows_.clear(); }
 
 // A statement text may hold several statements; they run as one.
 void Query::execute()
@@ -201,58 +304,15 @@ void Query::execute()
 void Query::close()
 {
     const bool wasOpen = open_;
-    if (stmt_)
-        sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
     open_ = false;
     columns_.clear();
-    rows_.clear();
+    count_ = 0;
     current_ = 0;
+    dayStarts_.clear();
+    forgetRows();
     pending_.reset();
     if (wasOpen)
         emit closed();
-}
-
-bool Query::step()
-{
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
-        rows_.appendFrom(stmt_, int(columns_.size()));
-        return true;
-    }
-    if (rc != SQLITE_DONE) {
-        const QString engine = QString::fromUtf8(sqlite3_errmsg(connection_.handle()));
-        finishReading();
-        throw Error(engine);
-    }
-    finishReading();
-    return false;
-}
-
-// Releasing the statement as soon as the last row is read lets other
-// programs write to the file again.
-void Query::finishReading()
-{
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-}
-
-int Query::fetchMore(int count)
-{
-    if (!stmt_)
-        return 0;
-    const int before = fetchedCount();
-    while (count-- > 0 && stmt_ && step()) {
-    }
-    // One row of look-ahead: a result that has just been read to its end
-    // releases its statement now rather than at the next fetch, so small
-    // results never keep the file locked against other programs.
-    if (stmt_)
-        step();
-    const int after = fetchedCount();
-    if (after > before)
-        emit rowsFetched(before, after - 1);
-    return after - before;
 }
 
 void Query::requireOpen() const
@@ -264,7 +324,7 @@ void Query::requireOpen() const
 void Query::requireRow() const
 {
     requireOpen();
-    if (current_ >= fetchedCount())
+    if (current_ >= count_)
         throw Error(QStringLiteral("%1: 没有当前记录").arg(objectName()));
 }
 
@@ -277,36 +337,15 @@ void Query::first()
 void Query::next()
 {
     requireOpen();
-    if (current_ >= fetchedCount() && !canFetchMore())
+    if (current_ >= count_)
         return;
     ++current_;
-    if (current_ >= fetchedCount())
-        fetchMore(1);
     emit currentChanged(current_);
-}
-
-bool Query::eof()
-{
-    if (!open_)
-        return true;
-    if (current_ >= fetchedCount())
-        fetchMore(current_ - fetchedCount() + 1);
-    return current_ >= fetchedCount();
-}
-
-int Query::recordCount()
-{
-    requireOpen();
-    while (canFetchMore())
-        fetchMore(4096);
-    return fetchedCount();
 }
 
 void Query::setCurrentRow(int row)
 {
-    if (row >= fetchedCount() && canFetchMore())
-        fetchMore(row - fetchedCount() + 1);
-    const int clamped = std::clamp(row, 0, std::max(0, fetchedCount()));
+    const int clamped = std::clamp(row, 0, std::max(0, count_));
     if (clamped == current_)
         return;
     current_ = clamped;
@@ -325,7 +364,7 @@ int Query::fieldIndex(const QString &name) const
 
 QString Query::text(int row, int column) const
 {
-    const RowStore::Field field = rows_.field(size_t(row), column);
+    const RowStore::Field field = this->field(row, column);
     switch (field.type) {
     case RowStore::Type::Null:
         return QString();
@@ -343,7 +382,7 @@ QString Query::text(int row, int column) const
 
 QVariant Query::value(int row, int column) const
 {
-    const RowStore::Field field = rows_.field(size_t(row), column);
+    const RowStore::Field field = this->field(row, column);
     const QString &name = columns_[size_t(column)].name;
     switch (field.type) {
     case RowStore::Type::Null:
@@ -480,12 +519,16 @@ void Query::post()
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("不能保存新记录"));
-    rows_.append(values);
     pending_.reset();
-    const int row = fetchedCount() - 1;
-    emit rowsFetched(row, row);
+    // The new row takes its place in the result's order: the result is counted anew.
+    forgetRows();
+    dayStarts_.clear();
+    countRows(windowOf(0).rows);
+    emit rowsChanged();
 }
 
+// Only a deletion that took exactly this one record counts: a record another
+// program has deleted first is a failure.
 void Query::deleteCurrent()
 {
     requireRow();
@@ -495,31 +538,40 @@ void Query::deleteCurrent()
     if (!byKey && hasKeyColumn(table))
         throw Error(QStringLiteral("%1: 这个结果没有记录编号，不能删除").arg(objectName()));
     QStringList origins;
-    for (const Column &column : columns_)
-        origins << column.origin;
+    QVariantList values;
+    for (int c = 0; c < fieldCount(); ++c) {
+        origins << columns_[size_t(c)].origin;
+        values << storedValue(field(current_, c));
+    }
     sqlite3_stmt *stmt = prepare(byKey ? sql::deleteRowByKey(table) : sql::deleteRowByValues(table, origins));
     const int bound = byKey ? 1 : fieldCount();
     for (int column = 0; column < bound; ++column)
-        bindField(stmt, column + 1, rows_.field(size_t(current_), column));
+        bindField(stmt, column + 1, field(current_, column));
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("不能删除这条记录"));
+    // Another program may have taken the record meanwhile: nothing went, so nothing is reported as gone.
+    if (sqlite3_changes(connection_.handle()) != 1)
+        throw Error(QStringLiteral("%1: 这条记录已经不在账本里了").arg(objectName()));
     const int row = current_;
-    QStringList names;
-    QVariantList values;
-    for (int c = 0; c < fieldCount(); ++c) {
-        names << columns_[size_t(c)].origin;
-        values << storedValue(rows_.field(size_t(row), c));
-    }
-    rows_.remove(size_t(row));
+    takeOutRow(row);
     emit rowRemoved(row);
-    emit rowDeleted(table, names, values);
-    if (current_ >= fetchedCount())
-        fetchMore(1);
-    if (current_ >= fetchedCount() && current_ > 0)
-        current_ = fetchedCount() - 1;
+    emit rowDeleted(table, origins, values);
+    if (current_ >= count_ && current_ > 0)
+        current_ = count_ - 1;
     emit currentChanged(current_);
+}
+
+// The rows after the deleted one move up; a day left without records keeps a
+// start equal to the next day's and is never chosen again.
+void Query::takeOutRow(int row)
+{
+    --count_;
+    for (DayStart &day : dayStarts_)
+        if (day.row > row)
+            --day.row;
+    forgetRows();
 }
 
 } // namespace store

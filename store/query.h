@@ -14,12 +14,17 @@ struct sqlite3_stmt;
 
 namespace store {
 
+namespace sql {
+struct DaySeek;
+}
 class Connection;
 class Money;
 
-// A named statement on one connection. Its result is read lazily: opening
-// reads the first row, a grid asks for more as it scrolls, and record count
-// reads the rest.
+// A named statement on one connection. Its result is read in short windows
+// of rows, each by a statement that is finished before the read returns, so
+// the file is never held between user actions. Opening learns the number of
+// rows; a bounded cache keeps the windows read last, whatever the size of
+// the result.
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -50,14 +55,10 @@ public:
     // --- rows ---
     void first();
     void next();
-    bool eof();
-    int recordCount();
+    bool eof() const { return !open_ || current_ >= count_; }
+    int recordCount() const { return open_ ? count_ : 0; }
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
-    int fetchedCount() const { return int(rows_.size()); }
-    bool canFetchMore() const { return stmt_ != nullptr; }
-    // Reads up to count more rows; returns how many came.
-    int fetchMore(int count);
 
     // --- fields ---
     int fieldCount() const { return int(columns_.size()); }
@@ -79,10 +80,11 @@ public:
 signals:
     void opened();
     void closed();
-    void rowsFetched(int first, int last);
     void rowRemoved(int row);
     // After a successful deleteCurrent: the row as it was stored, column by column.
     void rowDeleted(const QString &table, const QStringList &columns, const QVariantList &values);
+    // A row posted through the result: it is counted and placed anew.
+    void rowsChanged();
     void currentChanged(int row);
 
 private:
@@ -92,11 +94,30 @@ private:
         QString origin;
     };
 
+    // Rows [first, first + size) of the result as last read.
+    struct Window {
+        int first = 0;
+        RowStore rows;
+        quint64 lastUse = 0;
+    };
+    // Where each day of a list seekable by its day counts starts.
+    struct DayStart {
+        QString day;
+        int row;
+    };
+
     void replaceStatement(const QStringList &lines, const QVariantMap &params);
-    sqlite3_stmt *prepare(const QString &text, const char **tail = nullptr) const;
-    void bindParams(sqlite3_stmt *stmt) const;
-    bool step();
-    void finishReading();
+    sqlite3_stmt *prepare(const QString &text) const;
+    void bindParams(sqlite3_stmt *stmt, const QVariantMap &extra = {}) const;
+    void readColumns();
+    void countRows(const RowStore &firstWindow);
+    void readDayStarts(const sql::DaySeek &seek) const;
+    void readWindow(int first, RowStore &rows) const;
+    void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
+    const Window &windowOf(int row) const;
+    RowStore::Field field(int row, int column) const;
+    void forgetRows();
+    void takeOutRow(int row);
     void requireOpen() const;
     void requireRow() const;
     QString tableOfResult() const;
@@ -104,14 +125,19 @@ private:
     qint64 nextKey(const QString &table) const;
     [[noreturn]] void fail(const QString &what) const;
 
+    static constexpr int kWindowRows = 128;
+    static constexpr size_t kWindowsKept = 16;
+
     Connection &connection_;
     QStringList lines_;
     QVariantMap params_;
-    sqlite3_stmt *stmt_ = nullptr;
     bool open_ = false;
     std::vector<Column> columns_;
-    RowStore rows_;
+    int count_ = 0;
     int current_ = 0;
+    mutable std::vector<DayStart> dayStarts_; // read when a list seekable by day is entered
+    mutable std::vector<Window> windows_;
+    mutable quint64 useClock_ = 0;
     std::optional<std::vector<QVariant>> pending_;
 };
 

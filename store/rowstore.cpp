@@ -100,29 +100,6 @@ void RowStore::appendFrom(sqlite3_stmt *stmt, int columnCount)
     rows_.push_back(place);
 }
 
-void RowStore::append(const std::vector<QVariant> &values)
-{
-    scratch_.clear();
-    for (const QVariant &value : values) {
-        if (value.isNull()) {
-            scratch_.push_back(char(Type::Null));
-        } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-            scratch_.push_back(char(Type::Integer));
-            put(scratch_, value.toLongLong());
-        } else if (value.typeId() == QMetaType::Double) {
-            scratch_.push_back(char(Type::Real));
-            put(scratch_, value.toDouble());
-        } else {
-            const QByteArray utf8 = value.toString().toUtf8();
-            scratch_.push_back(char(Type::Text));
-            putText(scratch_, utf8.constData(), size_t(utf8.size()));
-        }
-    }
-    Place place;
-    std::memcpy(reserve(scratch_.size(), place), scratch_.data(), scratch_.size());
-    rows_.push_back(place);
-}
-
 RowStore::Field RowStore::field(size_t row, int column) const
 {
     const Place place = rows_[row];

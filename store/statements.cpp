@@ -420,6 +420,32 @@ const QStringList kUpdateSortNumber = {
 
 const QString kNotice = QStringLiteral("select * from guanggao where 序号=:number");
 
+bool readsInWindows(const QString &statement)
+{
+    return statement.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive);
+}
+
+QString windowOf(const QString &statement)
+{
+    return QStringLiteral("select * from (\n%1\n) limit :qlv_limit offset :qlv_skip").arg(statement);
+}
+
+QString countOf(const QString &statement)
+{
+    return QStringLiteral("select count(*) from (\n%1\n)").arg(statement);
+}
+
+const DaySeek *daySeekOf(const QString &statement)
+{
+    static const DaySeek allRecords = {
+        QStringLiteral("select ifnull(sum(笔数),0) from yuehuizong"),
+        QStringLiteral("select 日期,sum(笔数) from rihuizong group by 日期 order by 日期 desc"),
+        QStringLiteral("select * from shouzhi where 日期 <= :day order by 日期 desc, 编号 desc "
+                       "limit :qlv_limit offset :qlv_skip"),
+    };
+    return statement == kAllRecords ? &allRecords : nullptr;
+}
+
 const QString kKeyColumn = QStringLiteral("编号");
 
 namespace {

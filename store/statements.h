@@ -71,6 +71,23 @@ extern const QStringList kUpdateSortNumber;   // two lines: :number / :direction
 // --- Notices ----------------------------------------------------------------------
 extern const QString kNotice;                 // :number
 
+// --- Reading a result in windows ----------------------------------------------------
+// The rows of a statement from a place on: :qlv_limit rows after skipping :qlv_skip.
+// Only a select can be read in windows; any other statement (a pragma) is read whole.
+bool readsInWindows(const QString &statement);
+QString windowOf(const QString &statement);
+QString countOf(const QString &statement);
+// The list of every record is counted by the month totals and entered at any
+// place through the day totals: the number of records of each day, newest
+// first, then the list from one day on (:day, :qlv_limit, :qlv_skip).
+struct DaySeek {
+    QString count;
+    QString perDay;
+    QString fromDay;
+};
+// Null for a statement that cannot be entered so.
+const DaySeek *daySeekOf(const QString &statement);
+
 // --- Writes through an open result -------------------------------------------------
 // The key column that identifies a row for deletion, and what fills it on append.
 extern const QString kKeyColumn;

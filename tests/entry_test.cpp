@@ -3,7 +3,9 @@
 
 #include "program.h"
 
+#include "connection.h"
 #include "datamodule.h"
+#include "settings.h"
 #include "linklabel.h"
 #include "look.h"
 
@@ -145,6 +147,7 @@ private slots:
     void checkBoxSilencesTheNotice();
     void refusedAmountKeepsEveryInput_data();
     void refusedAmountKeepsEveryInput();
+    void anotherWriterMakesTheInsertFail();
 };
 
 void EntryTest::startsEmpty()
@@ -503,6 +506,31 @@ void EntryTest::refusedAmountKeepsEveryInput()
 
     QCOMPARE(p.dialogs.boxes.size(), 1);
     QCOMPARE(p.dialogs.boxes[0].kind, ui::Box::Kind::Error);
+    QVERIFY(p.records().isEmpty());
+    QCOMPARE(p.inputs(), before);
+}
+
+// Another program in the middle of a write: the insert waits the busy time
+// out, then shows the error; nothing is written and every input stays.
+void EntryTest::anotherWriterMakesTheInsertFail()
+{
+    EntryPage p;
+    DataModule2->ADOConnection1.executeScript(QStringLiteral("PRAGMA busy_timeout = 200"));
+    p.date()->setDate(QDate(2024, 5, 1));
+    p.chooseDirection(QStringLiteral("支"));
+    p.chooseFirstCategory();
+    p.typeAmount(QStringLiteral("12.5"));
+    p.remark()->setText(QStringLiteral("taxi"));
+    const QStringList before = p.inputs();
+    store::Connection other(QStringLiteral("other"));
+    other.open(p.folder.ledgerPath(), store::databasePassword());
+    {
+        store::Connection::Transaction writing(other);
+        p.record();
+    }
+    QCOMPARE(p.dialogs.boxes.size(), 1);
+    QCOMPARE(p.dialogs.boxes[0].kind, ui::Box::Kind::Error);
+    QVERIFY2(p.dialogs.boxes[0].text.contains(QStringLiteral("locked")), qPrintable(p.dialogs.boxes[0].text));
     QVERIFY(p.records().isEmpty());
     QCOMPARE(p.inputs(), before);
 }

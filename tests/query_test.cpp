@@ -3,9 +3,12 @@
 
 #include "connection.h"
 #include "look.h"
+#include "settings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -54,6 +57,56 @@ int recordsInLedger(const ProgramUnderTest &p)
     return testing::rows(p.folder.ledgerPath(), QStringLiteral("select 编号 from shouzhi")).size();
 }
 
+// A long list: several records a day over many days, some days skipped.
+constexpr int kLongList = 3000;
+
+void addLongList()
+{
+    store::Connection::Transaction many(DataModule2->ADOConnection1);
+    for (int i = 0; i < kLongList; ++i)
+        addRecord(QDate(2020, 1, 1).addDays((i * 7) % 1300).toString(Qt::ISODate),
+                  i % 3 ? QStringLiteral("支") : QStringLiteral("收"), QStringLiteral("餐饮"),
+                  QString::number(i % 50 + 1), QStringLiteral("第%1笔%2").arg(i).arg(i % 5 ? "" : "整"));
+    many.commit();
+}
+
+// The rows the plain statement gives at that place, as the query page shows them.
+QList<QStringList> plainRows(const ProgramUnderTest &p, const QString &statement, int offset, int count,
+                             const QVariantMap &params = {})
+{
+    return testing::rows(p.folder.ledgerPath(),
+                         QStringLiteral("select 日期,方向,项目,金额,备注 from (%1) limit %2 offset %3")
+                             .arg(statement).arg(count).arg(offset),
+                         params);
+}
+
+// The rows in view, from the top one on.
+QList<QStringList> rowsInView(ui::DBGrid *g, int &top)
+{
+    top = g->rowAt(0);
+    const int bottom = g->rowAt(g->viewport()->height() - 1);
+    const int last = bottom < 0 ? g->model()->rowCount() - 1 : bottom;
+    QList<QStringList> rows;
+    for (int row = top; row <= last; ++row) {
+        QStringList texts;
+        for (int column = 0; column < g->model()->columnCount(); ++column)
+            texts << g->model()->index(row, column).data().toString();
+        rows << texts;
+    }
+    return rows;
+}
+
+// The view shows the plain statement's rows of its place, and the current row is the query's.
+void checkView(const ProgramUnderTest &p, const QString &statement, const QVariantMap &params = {})
+{
+    ui::DBGrid *g = grid(p);
+    int top = 0;
+    const QList<QStringList> shown = rowsInView(g, top);
+    QVERIFY(shown.size() > 5);
+    QCOMPARE(shown, plainRows(p, statement, top, int(shown.size()), params));
+    QCOMPARE(g->currentIndex().row(), DataModule2->ADOQuery_chaxun.currentRow());
+}
+
 // Logged in, the records entered, the query page in front.
 void openPage(ProgramUnderTest &p, bool withRecords = true)
 {
@@ -69,7 +122,7 @@ class QueryTest : public QObject {
     Q_OBJECT
 private slots:
     void listsEveryRecordNewestFirst();
-    void readsOnlyWhatTheGridShows();
+    void countsEveryRowAtOnce();
     void search_data();
     void search();
     void enterSearches_data();
@@ -82,6 +135,14 @@ private slots:
     void ctrlDeleteDeletesWithoutAsking();
     void comingBackAfterASearchListsAll();
     void rowColours();
+    void keysMoveOverTheWholeList_data();
+    void keysMoveOverTheWholeList();
+    void scrollBarJumpShowsThatPlace();
+    void deleteInALongListKeepsTheNeighbour_data();
+    void deleteInALongListKeepsTheNeighbour();
+    void searchThenCtrlEndShowsTheOldestMatch();
+    void anotherProgramWritesWhileAnyPageShows();
+    void recordDeletedByAnotherProgramFails();
 };
 
 void QueryTest::listsEveryRecordNewestFirst()
@@ -109,7 +170,7 @@ void QueryTest::listsEveryRecordNewestFirst()
     QVERIFY(p.dialogs.boxes.isEmpty());
 }
 
-void QueryTest::readsOnlyWhatTheGridShows()
+void QueryTest::countsEveryRowAtOnce()
 {
     ProgramUnderTest p;
     p.login();
@@ -121,9 +182,10 @@ void QueryTest::readsOnlyWhatTheGridShows()
         many.commit();
     }
     showTab(p, "TabSheet2");
-    QTest::qWait(50);
-    QVERIFY(DataModule2->ADOQuery_chaxun.canFetchMore());
-    QVERIFY(DataModule2->ADOQuery_chaxun.fetchedCount() < 2000);
+    // Every row counts from the start; the scroll bar spans them all.
+    QCOMPARE(grid(p)->model()->rowCount(), 2000);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 2000);
+    QVERIFY(grid(p)->verticalScrollBar()->maximum() > 1900);
 }
 
 void QueryTest::search_data()
@@ -320,6 +382,156 @@ void QueryTest::rowColours()
     searchBox(p)->setFocus();
     QTRY_VERIFY(searchBox(p)->hasFocus());
     QCOMPARE(rowColours(2), same(ui::selectionColor(), text));
+}
+
+void QueryTest::keysMoveOverTheWholeList_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("current");
+    const int ctrlEnd = Qt::CTRL | Qt::Key_End, ctrlHome = Qt::CTRL | Qt::Key_Home;
+    QTest::newRow("Ctrl+End") << QList<int>{ctrlEnd} << kLongList - 1;
+    QTest::newRow("Ctrl+End, Ctrl+Home") << QList<int>{ctrlEnd, ctrlHome} << 0;
+    QTest::newRow("Page Down past the end") << QList<int>{ctrlEnd, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageDown}
+                                            << kLongList - 1;
+    QTest::newRow("arrow up at the top") << QList<int>{Qt::Key_Up, Qt::Key_Up} << 0;
+    QTest::newRow("arrows down") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 3;
+    QTest::newRow("Ctrl+End, arrow up") << QList<int>{ctrlEnd, Qt::Key_Up} << kLongList - 2;
+}
+
+void QueryTest::keysMoveOverTheWholeList()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, current);
+    ProgramUnderTest p;
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+    ui::DBGrid *g = grid(p);
+    g->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(g, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), current);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")),
+             plainRows(p, store::sql::kAllRecords, current, 1).front().value(4));
+    checkView(p, store::sql::kAllRecords);
+}
+
+void QueryTest::scrollBarJumpShowsThatPlace()
+{
+    ProgramUnderTest p;
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+    ui::DBGrid *g = grid(p);
+    QScrollBar *bar = g->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    int top = 0;
+    rowsInView(g, top);
+    QVERIFY(qAbs(top - kLongList / 2) < 30);
+    checkView(p, store::sql::kAllRecords);
+    // A click there makes that row the query's current row.
+    clickCell(g, top + 2, 1);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), top + 2);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")),
+             plainRows(p, store::sql::kAllRecords, top + 2, 1).front().value(4));
+}
+
+void QueryTest::deleteInALongListKeepsTheNeighbour_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("top") << 0;
+    QTest::newRow("middle") << kLongList / 2;
+    QTest::newRow("end") << kLongList - 1;
+}
+
+void QueryTest::deleteInALongListKeepsTheNeighbour()
+{
+    QFETCH(int, row);
+    ProgramUnderTest p;
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+    clickCell(grid(p), row, 1);
+    const QStringList neighbour = plainRows(p, store::sql::kAllRecords, row == kLongList - 1 ? row - 1 : row + 1, 1).front();
+    p.dialogs.answers = {QMessageBox::Yes};
+    QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
+    QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kDeleted}));
+
+    QCOMPARE(recordsInLedger(p), kLongList - 1);
+    QCOMPARE(grid(p)->model()->rowCount(), kLongList - 1);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), kLongList - 1);
+    const int current = std::min(row, kLongList - 2);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), current);
+    QCOMPARE(grid(p)->currentIndex().row(), current);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), neighbour.value(4));
+    checkView(p, store::sql::kAllRecords);
+}
+
+void QueryTest::searchThenCtrlEndShowsTheOldestMatch()
+{
+    ProgramUnderTest p;
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+    searchBox(p)->setText(QStringLiteral("整"));
+    QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
+    const QVariantMap keyword = {{QStringLiteral("keyword"), QStringLiteral("整")}};
+    QCOMPARE(grid(p)->model()->rowCount(), kLongList / 5);
+    grid(p)->setFocus();
+    QTest::keyClick(grid(p), Qt::Key_End, Qt::ControlModifier);
+    const QList<QStringList> oldest = plainRows(p, store::sql::kSearchRemark, kLongList / 5 - 1, 1, keyword);
+    QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), oldest.front().value(4));
+    QCOMPARE(oldest, testing::rows(p.folder.ledgerPath(), QStringLiteral(
+        "select 日期,方向,项目,金额,备注 from shouzhi where 备注 like '%整' order by 日期, 编号 limit 1")));
+    checkView(p, store::sql::kSearchRemark, keyword);
+}
+
+// Between user actions Qelvo holds no read on the file, whatever page shows:
+// another program's write goes through at once and the next list shows it.
+void QueryTest::anotherProgramWritesWhileAnyPageShows()
+{
+    ProgramUnderTest p;
+    p.login();
+    {
+        store::Connection::Transaction many(DataModule2->ADOConnection1);
+        for (int i = 0; i < 1000; ++i)
+            addRecord(QDate(2021, 1, 1).addDays(i / 3).toString(Qt::ISODate), QStringLiteral("支"),
+                      QStringLiteral("餐饮"), QStringLiteral("1"));
+        many.commit();
+    }
+    store::Connection other(QStringLiteral("other"));
+    other.open(p.folder.ledgerPath(), store::databasePassword());
+    other.executeScript(QStringLiteral("PRAGMA busy_timeout = 100"));
+    const auto pages = control(p, "PageControl1")->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^TabSheet\\d+$")));
+    QVERIFY(pages.size() >= 10);
+    int written = 0;
+    for (QWidget *page : pages) {
+        control<ui::PageControl>(p, "PageControl1")->setCurrentWidget(page);
+        QTest::qWait(0);
+        store::Query insert(other, QStringLiteral("other"));
+        insert.executeWith(store::sql::kInsertRecord, {{QStringLiteral("date"), QStringLiteral("2030-01-01")},
+                                                       {QStringLiteral("direction"), QStringLiteral("收")},
+                                                       {QStringLiteral("category"), QStringLiteral("其他")},
+                                                       {QStringLiteral("amount"), QStringLiteral("1")},
+                                                       {QStringLiteral("remark"), page->objectName()}});
+        ++written;
+    }
+    showTab(p, "TabSheet2");
+    QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 1000 + written);
+    QCOMPARE(remarks(p).front(), pages.back()->objectName());
+}
+
+void QueryTest::recordDeletedByAnotherProgramFails()
+{
+    ProgramUnderTest p;
+    openPage(p);
+    clickCell(grid(p), 2, 3); // 五月工资
+    testing::execute(p.folder.ledgerPath(), QStringLiteral("delete from shouzhi where 备注='五月工资'"));
+    p.dialogs.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+    QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
+    QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kCannotDelete}));
+    QCOMPARE(recordsInLedger(p), kLedger.size() - 1);
 }
 
 QLV_GUI_TEST_MAIN(QueryTest)

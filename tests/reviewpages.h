@@ -51,8 +51,6 @@ inline void showTab(const testing::ProgramUnderTest &p, const char *page)
 inline QList<QStringList> shownRows(ui::DBGrid *grid)
 {
     QAbstractItemModel *model = grid->model();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
     QList<QStringList> rows;
     if (grid->queryModel()->showsBlankRow())
         return rows;

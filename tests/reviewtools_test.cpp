@@ -292,7 +292,7 @@ void ReviewToolsTest::csvOfASearchHoldsOnlyItsRows()
     showTab(p, "TabSheet2");
     control<QLineEdit>(p, "Edit7")->setText(QStringLiteral("午饭"));
     QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
-    QVERIFY(DataModule2->ADOQuery_chaxun.canFetchMore());
+    QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 2000);
     const QString path = p.folder.path() + QStringLiteral("/午饭.csv");
     SaveAs save(path);
     QVERIFY(chooseFromMenu(grid(p, "DBGrid1"), QStringLiteral("导出为CSV…")));

@@ -176,7 +176,7 @@ void StoreEngineTest::deleteCurrentRemovesTheRowAtOnce()
                      QStringLiteral("3"), QStringLiteral("地铁"));
     store::Query &q = ledger.query;
     q.openWith(store::sql::kAllRecords);
-    QVERIFY(q.canFetchMore());
+    QCOMPARE(q.recordCount(), 51);
 
     q.next();
     QCOMPARE(q.fieldText(kRemark), QStringLiteral("第50笔"));
@@ -256,9 +256,9 @@ void StoreEngineTest::appendAndPostByPosition()
     QCOMPARE(stored, (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("2023-07-09"), QStringLiteral("收"),
                                           QStringLiteral("奖金"), QString(), QStringLiteral("12345000"),
                                           QStringLiteral("integer"), QStringLiteral("半年奖"), QString()}}));
-    // The posted row joins the open result, and the totals count it.
+    // The posted row joins the open result in the result's own order (by date), and the totals count it.
     QCOMPARE(q.recordCount(), 2);
-    QCOMPARE(q.text(1, 5), QStringLiteral("1234.5"));
+    QCOMPARE(q.text(0, 5), QStringLiteral("1234.5"));
     QCOMPARE(ledger.rows(store::sql::kYearTotals).size(), 2);
 }
 

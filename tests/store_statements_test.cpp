@@ -429,7 +429,7 @@ void StoreStatementsTest::totalsFollowEveryChange()
     // Deletes of the current row of the list, as the query page does them.
     q.openWith(store::sql::kAllRecords);
     for (int i = 0; i < 40; ++i) {
-        q.setCurrentRow(random.bounded(q.fetchedCount() + 3));
+        q.setCurrentRow(random.bounded(q.recordCount() + 3));
         if (!q.eof())
             q.deleteCurrent();
     }

@@ -29,21 +29,11 @@ void QueryModel::setDataSource(store::DataSource *source)
         });
         connect(query_, &store::Query::opened, this, &QueryModel::reset);
         connect(query_, &store::Query::closed, this, &QueryModel::reset);
-        connect(query_, &store::Query::rowsFetched, this, [this](int, int last) {
-            if (inReset_ || last < rows_)
-                return;
-            if (showsBlankRow()) {
-                reset(); // the first row takes the blank line's place
-                return;
-            }
-            beginInsertRows({}, rows_, last);
-            rows_ = last + 1;
-            endInsertRows();
-        });
+        connect(query_, &store::Query::rowsChanged, this, &QueryModel::reset);
         connect(query_, &store::Query::rowRemoved, this, [this](int row) {
             if (row >= rows_)
                 return;
-            if (blankRow_ && rows_ == 1 && !query_->canFetchMore()) {
+            if (blankRow_ && rows_ == 1) {
                 reset(); // the last row leaves the blank line behind
                 return;
             }
@@ -65,12 +55,11 @@ void QueryModel::setColumns(std::vector<Column> columns)
 
 void QueryModel::reset()
 {
-    inReset_ = true;
     beginResetModel();
     fields_.clear();
     rows_ = 0;
     if (query_ && query_->isOpen()) {
-        rows_ = query_->fetchedCount();
+        rows_ = query_->recordCount();
         if (columns_.empty()) {
             for (int f = 0; f < query_->fieldCount(); ++f)
                 fields_.push_back(f);
@@ -85,7 +74,6 @@ void QueryModel::reset()
         }
     }
     endResetModel();
-    inReset_ = false;
 }
 
 int QueryModel::fieldOf(int column) const
@@ -109,7 +97,7 @@ void QueryModel::setBlankRowWhenEmpty(bool blank)
 
 bool QueryModel::showsBlankRow() const
 {
-    return blankRow_ && rows_ == 0 && query_ && query_->isOpen() && !query_->canFetchMore();
+    return blankRow_ && rows_ == 0 && query_ && query_->isOpen();
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const
@@ -131,8 +119,14 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     const int field = fieldOf(index.column());
     if (!index.isValid() || field < 0 || index.row() >= rows_)
         return {};
-    if (role == Qt::DisplayRole)
-        return query_->text(index.row(), field);
+    if (role == Qt::DisplayRole) {
+        // Painting cannot stop for a box: a row the engine cannot read now shows empty.
+        try {
+            return query_->text(index.row(), field);
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
     if (role == Qt::TextAlignmentRole)
         return store::sql::isMoneyColumn(query_->fieldName(field))
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -149,17 +143,6 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     if (!columns_.empty())
         return size_t(section) < columns_.size() ? columns_[size_t(section)].title : QString();
     return fieldName(section);
-}
-
-bool QueryModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && query_ && query_->isOpen() && query_->canFetchMore();
-}
-
-void QueryModel::fetchMore(const QModelIndex &parent)
-{
-    if (canFetchMore(parent))
-        guarded([&] { query_->fetchMore(64); });
 }
 
 // -------------------------------------------------------------------- DBGrid
@@ -250,7 +233,7 @@ void DBGrid::followQuery(int row)
     const int column = std::max(0, currentIndex().column());
     setCurrentIndex(model_->index(row, column));
     following_ = false;
-    emit model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+    verticalHeader()->viewport()->update();
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -264,8 +247,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         following_ = false;
     }
     viewport()->update();
-    if (model_->rowCount() > 0)
-        emit model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
+    verticalHeader()->viewport()->update(); // the indicator moves with the current row
 }
 
 DBGrid::Cell DBGrid::defaultCell(int row, int column) const
@@ -307,7 +289,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 void DBGrid::deleteCurrentRow()
 {
     store::Query *q = query();
-    if (readOnly_ || !q || !q->isOpen() || q->fetchedCount() == 0)
+    if (readOnly_ || !q || !q->isOpen() || q->recordCount() == 0)
         return;
     if (confirmDelete_
         && messageBox(QStringLiteral("确认"), QStringLiteral("删除这条记录吗？"),

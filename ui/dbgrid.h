@@ -13,7 +13,8 @@ class Query;
 
 namespace ui {
 
-// The rows of a query as a table, read lazily as the view scrolls.
+// The rows of a query as a table: every row of the result from the start,
+// each read from the query when the view shows it.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,8 +43,6 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
 private:
     void reset();
@@ -52,7 +51,6 @@ private:
     std::vector<Column> columns_;
     std::vector<int> fields_;
     int rows_ = 0;
-    bool inReset_ = false;
     bool blankRow_ = false;
     bool removing_ = false;
 };
