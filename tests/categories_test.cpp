@@ -1,10 +1,9 @@
 // Category maintenance and category ordering, and the entry page's list that follows them.
 #include "recording_helpers.h"
+#include "reviewpages.h"
 
 #include "dbgrid.h"
-#include "linklabel.h"
 #include "pagecontrol.h"
-#include "query.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -69,21 +68,7 @@ struct CategoryPages : ProgramUnderTest {
 
     void showOrdering() const { ui::showPage(control(*this, "TabSheet12")); }
 
-    // The grid's rows as it shows them, scrolled through to the end.
-    Rows gridRows() const
-    {
-        Rows all;
-        QAbstractItemModel *model = grid()->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < model->columnCount(); ++column)
-                texts << model->index(row, column).data().toString();
-            all << texts;
-        }
-        return all;
-    }
+    Rows gridRows() const { return review::shownRows(grid()); }
 
     int gridRowOf(const QString &direction, const QString &name) const
     {
