@@ -366,6 +366,12 @@ void CategoriesTest::orderingGridListsEveryCategoryOnEachShow()
     QCOMPARE(p.gridRows().value(row - 1).value(1), QStringLiteral("餐饮"));
     QCOMPARE(p.grid()->currentIndex().row(), 0);
 
+    // Shown again with the maintenance page, as its selected sub-page.
+    ui::showPage(control(p, "TabSheet1"));
+    p.addCategory(kIncome, QStringLiteral("红包"), 11);
+    control<ui::PageControl>(p, "PageControl1")->setCurrentWidget(control(p, "TabSheet5"));
+    QVERIFY(p.gridRows().contains(QStringList{kIncome, QStringLiteral("红包"), QStringLiteral("11")}));
+
     // A category added on the maintenance sub-page carries the ledger's default number.
     p.fillMaintenance(kIncome, QStringLiteral("利息"));
     p.press("Button24");
