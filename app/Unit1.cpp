@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "look.h"
+#include "events.h"
 #include "guard.h"
 #include "pagecontrol.h"
 
@@ -22,13 +23,17 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectQueryPage();
     connectStatisticsPage();
     connectOpeningBalancePage();
+    connectMorePage();
     connectCategoryPages();
+    setupOnlineExtras();
+    connectImportPage();
     Form1 = this;
     ui::guarded([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1()
 {
+    ui::detachHandlers(this);
     if (Form1 == this)
         Form1 = nullptr;
     delete ui;
@@ -67,10 +72,12 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormCreate(QObject *)
 {
+    startWebBrowsers();
     ui->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     for (QWidget *page : {ui->TabSheet1, ui->TabSheet2, ui->TabSheet3, ui->TabSheet5, ui->TabSheet10})
         ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), false);
     ui->PageControl1->setActivePage(ui->TabSheet4);
+    ui->RzURLLabel1->setText(QString());
 }
 
 void TForm1::FormShow(QObject *)

@@ -1,8 +1,12 @@
 #pragma once
 #include "dbgrid.h"
+#include "noticedraw.h"
+#include "opendialog.h"
 
 #include <QWidget>
 #include <memory>
+
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -80,6 +84,9 @@ public:
     // Sets Label42 from the opening balance row.
     void showStartDate();
 
+    // --- more settings: desktop shortcut and ledger reset (Unit1_more.cpp) ---
+    void Label15Click(QObject *Sender);
+    void Label17Click(QObject *Sender);
     // --- category maintenance and ordering (Unit1_categories.cpp) ---
     void ComboBox5Enter(QObject *Sender);
     void Button24Click(QObject *Sender);
@@ -88,6 +95,18 @@ public:
     // Takes the clicked row of DBGrid5 into Label44, Label45 and ComboBox3.
     void DBGrid5CellClick(QObject *Sender, int Column);
     void Button29Click(QObject *Sender);
+    // --- online extras: notice bar, news page, donation panel (Unit1_extras.cpp) ---
+    QTimer *Timer1;
+    void Timer1Timer(QObject *Sender);
+    void RzURLLabel1MouseEnter(QObject *Sender);
+    void RzURLLabel2MouseEnter(QObject *Sender);
+    void Label28Click(QObject *Sender);
+    void Edit3Change(QObject *Sender);
+    void Label30Click(QObject *Sender);
+    // --- history import (Unit1_import.cpp) ---
+    ui::OpenDialog OpenDialog1;
+    void Button23Click(QObject *Sender);
+    void Button22Click(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,10 +120,20 @@ private:
     void connectQueryPage();
     void connectStatisticsPage();
     void connectOpeningBalancePage();
+    void connectMorePage();
     void connectCategoryPages();
+    void connectImportPage();
     bool passwordMatches(const QString &typed);
+    void setupOnlineExtras();
+    void startWebBrowsers();
+    void noticeTick();
+    app::NoticeDraw noticeDraw_;
+    bool noticeTickRunning_ = false;
+    bool noticeFailing_ = false;
 
     bool shown_ = false;
+    // The older file chosen for the history import.
+    QString importPath_;
 };
 
 extern TForm1 *Form1;

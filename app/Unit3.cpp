@@ -2,6 +2,7 @@
 #include "ui_Unit3.h"
 
 #include "datamodule.h"
+#include "events.h"
 #include "guard.h"
 #include "rowcolours.h"
 #include "statements.h"
@@ -40,6 +41,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(new Ui::TForm3)
 
 TForm3::~TForm3()
 {
+    ui::detachHandlers(this);
     if (Form3 == this)
         Form3 = nullptr;
     delete ui;

@@ -1,8 +1,10 @@
 // Times the store's side of each user action on a ledger, the way the pages
 // run it through the data module: qlv-bench LEDGERFOLDER [RUNS [ACTION]]
 // Each action runs once to warm the caches, then RUNS times; the figures are
-// milliseconds (min / median / max). The insert adds records dated today and
-// the delete takes them out again, so the ledger ends as it began.
+// milliseconds (min / median / max). The work is done on a copy of the
+// ledger in a temporary folder (under TMPDIR), which the first opening brings
+// up to date; the bulk work (append, reset) runs once each at the end.
+#include "bulk.h"
 #include "datamodule.h"
 #include "dates.h"
 #include "error.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -132,21 +135,72 @@ void listAllRecords(TDataModule2 &dm)
     const int records = dm.ADOQuery_chaxun.recordCount();
     const double listMs = double(listing.nsecsElapsed()) / 1e6;
     const double after = residentMegabytes();
-    std::printf("ledger: %d records\n\n", records);
-    printHeader();
+    std::printf("ledger: %d records\n", records);
     printLine("resident memory, all records listed (MB)", 1, after, after, after, {150, "MB"});
     printLine("  (resident memory before listing, MB)", 1, before, before, before, {0, ""});
     printLine("  (listing all records: record count, ms, cold)", 1, listMs, listMs, listMs, {0, ""});
 }
 
+// Runs the action once; prints its time in ms.
+void measureOnce(const char *action, double goalMs, const std::function<void()> &run)
+{
+    if (!selected(action))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    printLine(action, 1, ms, ms, ms, {goalMs, "ms"});
+}
+
+int ledgerVersion()
+{
+    store::Connection connection(QStringLiteral("version"));
+    connection.open(QString::fromLatin1(store::kLedgerFileName), store::databasePassword());
+    store::Query query(connection, QStringLiteral("version"));
+    query.openWith(store::sql::kLedgerVersion);
+    return query.fieldText(query.fieldName(0)).toInt();
+}
+
+// Made-up records over 25 years, as an import hands them over.
+void appendRecords(store::Connection &connection, int count)
+{
+    const QDate first(2000, 1, 1);
+    const QStringList categories{QStringLiteral("餐饮"), QStringLiteral("交通"), QStringLiteral("购物")};
+    store::BulkAppend bulk(connection);
+    for (int i = 0; i < count; ++i)
+        bulk.add(first.addDays(qint64(i) * 9131 / count).toString(Qt::ISODate), QStringLiteral("支"),
+                 categories[i % 3], QString::number(1 + i % 997) + QStringLiteral(".25"), QStringLiteral("导入"));
+    bulk.commit();
+}
+
+void bulkWork(TDataModule2 &m)
+{
+    for (const int count : {100000, 1000000}) {
+        const QString action = QStringLiteral("bulk append of %1 records (one transaction)").arg(count);
+        measureOnce(qPrintable(action), count / 50, [&] { appendRecords(m.ADOConnection1, count); });
+    }
+    measureOnce("  (count of records before the reset)", 0, [&] {
+        m.ADOQuery_tongji.openWith(QStringLiteral("select count(*) from shouzhi"));
+        std::printf("  (%d records)\n", m.ADOQuery_tongji.text(0, 0).toInt());
+    });
+    measureOnce("ledger reset (every record deleted)", 0,
+                [&] { m.ADOQuery_shouzhi.executeWith(store::sql::kDeleteAllRecords); });
+}
+
+void deleteBenchmarkRecords(TDataModule2 &m, int count);
+
 void benchmark()
 {
-    auto module = std::make_unique<TDataModule2>();
+    std::unique_ptr<TDataModule2> module;
+    printHeader();
+    const QString upgrade = QStringLiteral("open and bring the ledger of version %1 up to date").arg(ledgerVersion());
+    measureOnce(qPrintable(upgrade), 0, [&] { module = std::make_unique<TDataModule2>(); });
+    module.reset();
+    module = std::make_unique<TDataModule2>();
     // Memory first, in a process that has done nothing else yet.
     if (selected("resident memory"))
         listAllRecords(*module);
-    else
-        printHeader();
     module.reset();
     measure("create the data module (open, key, 2 queries)", 100, [] { TDataModule2 created; });
     module = std::make_unique<TDataModule2>();
@@ -170,7 +224,7 @@ void benchmark()
         m.ADOQuery_chushijine.fieldText(QStringLiteral("初始金额"));
     });
 
-    measure("month view, all lines", 50, [&] {
+    measure("month view, all lines", 20, [&] {
         m.ADOQuery_tongji.openWith(store::sql::kMonthTotals);
         readAllRows(m.ADOQuery_tongji);
     });
@@ -193,7 +247,7 @@ void benchmark()
         m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(month));
         readAllRows(m.ADOQuery_bingtu);
     });
-    measure(qPrintable(QStringLiteral("category breakdown of the year line %1").arg(year.period)), 50, [&] {
+    measure(qPrintable(QStringLiteral("category breakdown of the year line %1").arg(year.period)), 5, [&] {
         m.ADOQuery_bingtu.openWith(store::sql::kCategoryBreakdown, breakdownParams(year));
         readAllRows(m.ADOQuery_bingtu);
     });
@@ -243,11 +297,16 @@ void benchmark()
         m.ADOQuery_shouzhi.executeWith(store::sql::kInsertRecord, record);
         ++inserted;
     });
-    if (inserted < 2)
-        return;
+    if (inserted >= 2)
+        deleteBenchmarkRecords(m, inserted - 1);
+    bulkWork(m);
+}
+
+void deleteBenchmarkRecords(TDataModule2 &m, int count)
+{
     // The query page's list, opened again: the newest record is the current row.
     m.ADOQuery_chaxun.openWith(store::sql::kAllRecords);
-    runs = inserted - 1;
+    runs = count;
     measure("one record deleted (current row of the list)", 0, [&] {
         if (m.ADOQuery_chaxun.fieldText(QStringLiteral("备注")) != QStringLiteral("基准测试"))
             throw store::Error(QStringLiteral("the current row is not a benchmark record"));
@@ -272,8 +331,13 @@ int main(int argc, char *argv[])
                              "(RUNS times, default 15; only the actions whose name holds ACTION).\n");
         return 2;
     }
-    if (!QDir::setCurrent(args.at(1))) {
-        std::fprintf(stderr, "qlv-bench: no folder %s\n", qPrintable(args.at(1)));
+    // The ledger given is never written: the benchmark works on a copy.
+    QTemporaryDir work;
+    const QString name = QString::fromLatin1(store::kLedgerFileName);
+    if (!QFile::copy(QDir(args.at(1)).filePath(name), QDir(work.path()).filePath(name))
+        || !QDir::setCurrent(work.path())) {
+        std::fprintf(stderr, "qlv-bench: cannot copy %s to %s\n", qPrintable(QDir(args.at(1)).filePath(name)),
+                     qPrintable(work.path()));
         return 1;
     }
     try {

@@ -10,7 +10,10 @@ packages=(
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk
   xvfb xauth xdotool imagemagick
+  python3
 )
+# The icon sizes, the Debian package and the checks of what it installs.
+packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -86,16 +86,18 @@ sqlite3 *Connection::handle() const
     return db_;
 }
 
+void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(handle(), milliseconds); }
+
 void Connection::fail(const QString &what) const
 {
     const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
     throw Error(engine.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, engine));
 }
 
-void Connection::open(const QString &path, const QByteArray &key)
+void Connection::open(const QString &path, const QByteArray &key, Access access)
 {
     const QString shown = QFileInfo(path).fileName();
-    openKeyed(path, key);
+    openKeyed(path, key, access);
     try {
         // The first read proves the key; it fails on a wrong key or a file that is no ledger.
         sqlite3_stmt *probe = nullptr;
@@ -122,30 +124,47 @@ void Connection::openNew(const QString &path, const QByteArray &key)
     openKeyed(path, key);
 }
 
-void Connection::openKeyed(const QString &path, const QByteArray &key)
+void Connection::openKeyed(const QString &path, const QByteArray &key, Access access)
 {
-    close();
     const QString shown = QFileInfo(path).fileName();
-    // Read-write and never create: a missing ledger is an error, not a new file.
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (sqlite3_open_v2(nativePath.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-        close();
-        throw Error(QStringLiteral("无法打开账本文件 %1: %2").arg(shown, engine));
-    }
+    // Never create: a missing ledger is an error, not a new file.
+    openFile(path, access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     try {
         if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db_)));
         executeScript(sql::cipherSettings());
-        sqlite3_busy_timeout(db_, 5000);
-        executeScript(sql::connectionSettings());
-        registerFunctions(db_);
+        prepareConnection();
     } catch (const Error &error) {
         close();
         throw Error(QStringLiteral("无法打开账本文件 %1（数据库密码不对，或者它不是账本文件）: %2")
                         .arg(shown, error.text()));
     }
     path_ = path;
+}
+
+void Connection::openInMemory()
+{
+    openFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    prepareConnection();
+    path_ = QStringLiteral(":memory:");
+}
+
+void Connection::openFile(const QString &path, int flags)
+{
+    close();
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (sqlite3_open_v2(nativePath.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+        close();
+        throw Error(QStringLiteral("无法打开账本文件 %1: %2").arg(QFileInfo(path).fileName(), engine));
+    }
+}
+
+void Connection::prepareConnection()
+{
+    setBusyTimeout(kBusyTimeoutMs);
+    executeScript(sql::connectionSettings());
+    registerFunctions(db_);
 }
 
 void Connection::close()

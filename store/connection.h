@@ -17,13 +17,20 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     const QString &name() const { return name_; }
-    void open(const QString &path, const QByteArray &key);
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString &path, const QByteArray &key, Access access = Access::ReadWrite);
+    // A private database in memory, without key, for rows read from elsewhere.
+    void openInMemory();
     // Keys a file that exists and is still empty, to write a new ledger into.
     void openNew(const QString &path, const QByteArray &key);
     void close();
     bool connected() const { return db_ != nullptr; }
     const QString &path() const { return path_; }
     sqlite3 *handle() const;
+
+    // How long a statement waits for another program's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+    void setBusyTimeout(int milliseconds);
 
     // Runs statements that take no values (schema, pragmas); throws on failure.
     void executeScript(const QString &script);
@@ -43,7 +50,9 @@ public:
     };
 
 private:
-    void openKeyed(const QString &path, const QByteArray &key);
+    void openKeyed(const QString &path, const QByteArray &key, Access access = Access::ReadWrite);
+    void openFile(const QString &path, int flags);
+    void prepareConnection();
 
     QString name_;
     QString path_;

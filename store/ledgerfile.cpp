@@ -1,5 +1,4 @@
 #include "ledgerfile.h"
-#include "addresses.h"
 #include "connection.h"
 #include "error.h"
 #include "password.h"
@@ -18,18 +17,22 @@ struct Notice {
     const char *page;
 };
 
-// Usage tips shown one after another in the notice bar.
+// The notices of a new ledger point into the help pages under this address.
+constexpr auto kHelp = "https://qelvo.example.com/help/";
+
+// Usage tips shown one after another in the notice bar; a control they name
+// in quotes is one the window shows under that caption.
 constexpr Notice kNotices[] = {
     {"欢迎使用 Qelvo 家庭流水账，点此查看使用说明", "start"},
     {"录入时先选收支方向，再选分类，分类按序号排列", "entry"},
     {"金额框只收数字和一个小数点，也可以点小键盘输入", "amount"},
-    {"勾选“不提示”后，每次录入不再弹出成功提示", "quiet"},
+    {"勾选“免弹出提示框”后，每次录入不再弹出成功提示", "quiet"},
     {"鼠标移到“查看当前余额”上，即可看到当前结余", "balance"},
-    {"在“设置初始金额”里填写记账开始时的余额", "opening"},
+    {"在“初始金额设置”里填写记账开始时的余额", "opening"},
     {"查询页可按备注关键字搜索，支出显示为红色", "search"},
     {"选中一条记录后按 Ctrl+Delete 可直接删除", "delete"},
     {"统计页可按日、月、年查看收支合计", "totals"},
-    {"点击合计行，下方列出各分类所占百分比", "breakdown"},
+    {"点击合计行，左边列出各分类所占百分比", "breakdown"},
     {"点击分类行，可以查看这一分类的明细账", "details"},
     {"分类可以增删，并用序号 10 到 99 调整顺序", "categories"},
     {"可以导入旧账本 qlv.dll 中的全部记录", "import"},
@@ -68,7 +71,7 @@ void fill(Connection &connection, const QString &firstPassword)
                           {{QStringLiteral("number"), number++},
                            {QStringLiteral("caption"), QString::fromUtf8(notice.caption)},
                            {QStringLiteral("address"),
-                            QString::fromLatin1(addresses::kHelp) + QString::fromLatin1(notice.page)}});
+                            QString::fromLatin1(kHelp) + QString::fromLatin1(notice.page)}});
     insertCategories(query, QStringLiteral("支"), kExpenseCategories);
     insertCategories(query, QStringLiteral("收"), kIncomeCategories);
     transaction.commit();

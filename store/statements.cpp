@@ -359,11 +359,19 @@ const QString kDeleteAllRecords = QStringLiteral("drop trigger shouzhi_removed;\
 // Appending in bulk counts the new records (those numbered above the largest
 // number before the append, kept in temp.bulk_first) into the summaries at
 // commit, instead of one trigger run per record.
-const QString kSuspendSummaryTriggers = QStringLiteral(
-    "create temp table bulk_first as select ifnull(max(编号), 0) as k from shouzhi;\n") + dropSummaryTriggers();
+// The temp table stays for the connection's life: a table cannot be dropped
+// while another statement of the connection reads.
+const QString kSuspendSummaryTriggers =
+    QStringLiteral("create temp table if not exists bulk_first(k integer);\n"
+                   "delete from temp.bulk_first;\n"
+                   "insert into temp.bulk_first select ifnull(max(编号), 0) from shouzhi;\n")
+    + dropSummaryTriggers();
 const QString kResumeSummaryTriggers =
-    mergeIntoSummaries(QStringLiteral("where 编号 > (select k from temp.bulk_first)")) + summaryTriggers()
-    + QStringLiteral("drop table temp.bulk_first;\n");
+    mergeIntoSummaries(QStringLiteral("where 编号 > (select k from temp.bulk_first)")) + summaryTriggers();
+const QString kCreateOlderRecords =
+    QStringLiteral("create table shouzhi(日期 text, 方向 text, 项目 text, 金额, 备注 text)");
+const QString kInsertOlderRecord = QStringLiteral(
+    "insert into shouzhi(日期,方向,项目,金额,备注) values(:date,:direction,:category,:amount,:remark)");
 
 const QString kExpenseSince = QStringLiteral(
     "select sum(金额) as 支 from rihuizong where 方向='支' and 日期>isodate(:b)");

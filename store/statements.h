@@ -37,6 +37,9 @@ extern const QString kDeleteAllRecords;
 // triggers are set aside, and the appended records counted in at the end.
 extern const QString kSuspendSummaryTriggers;
 extern const QString kResumeSummaryTriggers;
+// The records of an older Jet ledger, held in memory while they are imported.
+extern const QString kCreateOlderRecords;
+extern const QString kInsertOlderRecord;      // :date, :direction, :category, :amount, :remark
 
 // --- Balance summary (":b" is the start date text) ---------------------------------
 extern const QString kExpenseSince;

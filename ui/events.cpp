@@ -10,12 +10,17 @@
 namespace ui {
 
 namespace {
-class EventHook : public QObject {
+// Every hook is a child of the object it watches, so detachHandlers finds it.
+class Hook : public QObject {
+public:
+    explicit Hook(QObject *watched) : QObject(watched) { watched->installEventFilter(this); }
+};
+
+class EventHook : public Hook {
 public:
     EventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
-        : QObject(watched), type_(type), handler_(std::move(handler))
+        : Hook(watched), type_(type), handler_(std::move(handler))
     {
-        watched->installEventFilter(this);
     }
 
 protected:
@@ -32,12 +37,11 @@ private:
 };
 
 // Turns key presses into the characters they type.
-class KeyPressHook : public QObject {
+class KeyPressHook : public Hook {
 public:
     KeyPressHook(QObject *watched, std::function<void(QChar &)> handler)
-        : QObject(watched), handler_(std::move(handler))
+        : Hook(watched), handler_(std::move(handler))
     {
-        watched->installEventFilter(this);
     }
 
 protected:
@@ -117,6 +121,16 @@ void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifi
 void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler)
 {
     new KeyPressHook(watched, std::move(handler));
+}
+
+void detachHandlers(QObject *form)
+{
+    const QList<QObject *> parts = form->findChildren<QObject *>();
+    for (QObject *part : parts)
+        QObject::disconnect(part, nullptr, form, nullptr);
+    for (QObject *part : parts)
+        if (dynamic_cast<Hook *>(part))
+            delete part;
 }
 
 void onEnter(QComboBox *box, std::function<void()> handler)

@@ -22,6 +22,11 @@ void onKeyDown(QObject *watched, std::function<void(int &key, Qt::KeyboardModifi
 // cursor keys) are not characters and edit as usual.
 void onKeyPress(QObject *watched, std::function<void(QChar &key)> handler);
 
+// Takes every handler off form's controls: the hooks above and the signal
+// connections made with form as context. A window calls it first thing in its
+// destructor, as its handlers read parts that are about to go while taking
+// the controls apart still sends focus and mouse events.
+void detachHandlers(QObject *form);
 // Calls handler, inside the guard, when the focus enters (onEnter) or leaves
 // (onExit) box by the user's focus moves only: its own dropped list, or
 // another window taking the focus for a while, is neither.

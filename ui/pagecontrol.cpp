@@ -1,8 +1,11 @@
 #include "pagecontrol.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QWheelEvent>
 
 namespace ui {
 
@@ -24,6 +27,23 @@ protected:
         if (height_ > 0)
             size.setHeight(height_);
         return size;
+    }
+    // The tab bar's own moves (arrow keys, wheel) skip hidden tabs and stop at either end.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool back = event->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left);
+        const bool forth = event->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+        if (!back && !forth)
+            return event->ignore();
+        owner_->stepToShownTab(back ? -1 : 1, false);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QPoint angle = event->angleDelta();
+        const int delta = qAbs(angle.y()) > qAbs(angle.x()) ? angle.y() : angle.x();
+        if (delta != 0 && style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this))
+            owner_->stepToShownTab(delta > 0 ? -1 : 1, false);
+        event->accept();
     }
 
 private:
@@ -67,6 +87,35 @@ void PageControl::setActivePage(QWidget *page)
         setCurrentIndex(index);
     stackOf(this)->setCurrentWidget(page);
     tabBar_->update();
+}
+
+void PageControl::stepToShownTab(int step, bool wrap)
+{
+    const int pages = count();
+    int index = currentIndex();
+    for (int pass = 1; pass < pages; ++pass) {
+        index += step;
+        if (wrap)
+            index = (index + pages) % pages;
+        else if (index < 0 || index >= pages)
+            return;
+        if (isTabVisible(index) && isTabEnabled(index)) {
+            setActivePage(widget(index));
+            return;
+        }
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab cycle through the tabs that show.
+void PageControl::keyPressEvent(QKeyEvent *event)
+{
+    const bool cycleKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (!cycleKey || !(event->modifiers() & Qt::ControlModifier))
+        return QTabWidget::keyPressEvent(event);
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    stepToShownTab(back ? -1 : 1, true);
+    if (!QApplication::focusWidget())
+        tabBar_->setFocus();
 }
 
 void PageControl::setTabHeight(int height)

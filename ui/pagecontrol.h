@@ -4,7 +4,8 @@
 namespace ui {
 
 // A tab control whose pages can be brought to the front even while their tab
-// is hidden; such a page fills the control and no tab is marked.
+// is hidden; such a page fills the control and no tab is marked. No key,
+// wheel or mnemonic reaches a page whose tab is hidden: only showPage does.
 class PageControl : public QTabWidget {
     Q_OBJECT
 public:
@@ -19,7 +20,14 @@ public:
     // The page control that holds page, if any.
     static PageControl *of(QWidget *page);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // Brings forward the next page, by step, whose tab shows and is enabled;
+    // past either end it wraps round or, without wrap, stays.
+    void stepToShownTab(int step, bool wrap);
+
     class TabBar;
     TabBar *tabBar_;
 };

@@ -21,4 +21,17 @@ bool openUrl(const QUrl &url);
 // Starts the first desktop calculator found on PATH; false when none starts.
 bool startCalculator();
 
+// A freedesktop launcher (Desktop Entry) that starts program in workingFolder.
+struct DesktopLauncher {
+    QString fileName;      // e.g. "Qelvo.desktop"
+    QString name;
+    QString program;       // full path
+    QString workingFolder;
+    QString icon;          // an icon name of the theme
+};
+// Writes the launcher into the user's desktop folder, replacing an earlier
+// file of that name, executable and marked trusted where the desktop keeps
+// such a mark. False when the folder is missing or the file cannot be written.
+bool writeDesktopLauncher(const DesktopLauncher &launcher);
+
 } // namespace ui

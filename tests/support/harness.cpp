@@ -5,6 +5,7 @@
 #include "ledgerfile.h"
 #include "query.h"
 #include "settings.h"
+#include "webaddresses.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,6 +91,7 @@ void execute(const QString &ledgerPath, const QString &statement, const QVariant
 
 ProgramUnderTest::ProgramUnderTest(const QString &firstPassword, bool show) : folder(firstPassword)
 {
+    keepOffTheNetwork();
     started = program.start();
     if (started && show) {
         program.form1->show();
@@ -99,6 +101,15 @@ ProgramUnderTest::ProgramUnderTest(const QString &firstPassword, bool show) : fo
 }
 
 ProgramUnderTest::~ProgramUnderTest() = default;
+
+void keepOffTheNetwork()
+{
+    // Port 1 of this machine: nothing listens there, so every load fails at once.
+    const QString nowhere = QStringLiteral("http://127.0.0.1:1/");
+    app::webAddresses() = {nowhere + QStringLiteral("news"), nowhere + QStringLiteral("donate"),
+                           QStringLiteral("xmpp:support@127.0.0.1"), nowhere,
+                           nowhere + QStringLiteral("donate/item")};
+}
 
 void ProgramUnderTest::login(const QString &password)
 {

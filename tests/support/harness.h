@@ -71,6 +71,10 @@ QList<QStringList> rows(const QString &ledgerPath, const QString &statement,
 // Runs a changing statement on the ledger through a connection of its own.
 void execute(const QString &ledgerPath, const QString &statement, const QVariantMap &params = {});
 
+// Points the main window's web addresses at a closed port of this machine, so
+// that no test reaches the network.
+void keepOffTheNetwork();
+
 // The program in a temporary folder: ledger, seams, and the three objects
 // made as the program entry makes them; the main window shown (offscreen).
 class ProgramUnderTest {

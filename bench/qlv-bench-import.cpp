@@ -1,0 +1,65 @@
+// Times the history import on an older ledger file:
+//   qlv-bench-import OLDERFILE [READER]
+// OLDERFILE is a Jet 4 ledger or an older Qelvo ledger (never changed; a
+// Jet file is read by READER, by default qlv-jetread beside this program).
+// Each run copies into a fresh starter ledger in a temporary folder; the
+// figures are the reading (the child process and the table in memory) and
+// the copy into the ledger, in seconds.
+#include "connection.h"
+#include "error.h"
+#include "ledgerfile.h"
+#include "olderledger.h"
+#include "query.h"
+#include "settings.h"
+#include "statements.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double secondsSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: qlv-bench-import OLDERFILE [READER]\n", stderr);
+        return 2;
+    }
+    const QString olderFile = QString::fromLocal8Bit(argv[1]);
+    store::setJetReaderProgram(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                        : QCoreApplication::applicationDirPath() + QStringLiteral("/../app/qlv-jetread"));
+    try {
+        QTemporaryDir folder;
+        const QString ledgerPath = QDir(folder.path()).filePath(QStringLiteral("qlv.dll"));
+        store::createLedger(ledgerPath, QString(), store::databasePassword());
+        store::Connection ledger(QStringLiteral("ledger"));
+        ledger.open(ledgerPath, store::databasePassword());
+        store::Connection older(QStringLiteral("older"));
+        const auto keepGoing = [](qint64) { return true; };
+
+        QElapsedTimer timer;
+        timer.start();
+        store::openOlderLedger(older, olderFile, keepGoing, {3600 * 1000, 0});
+        store::Query records(older, QStringLiteral("older"));
+        records.openWith(store::sql::kAllRecordsUnordered);
+        const int count = records.recordCount();
+        const double reading = secondsSince(timer);
+
+        timer.restart();
+        const qint64 copied = store::copyOlderRecords(records, ledger, keepGoing);
+        const double copying = secondsSince(timer);
+        std::printf("%s: %d records read in %.2f s, %lld copied in %.2f s\n", argv[1], count, reading,
+                    static_cast<long long>(copied), copying);
+        return copied == count ? 0 : 1;
+    } catch (const store::Error &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        return 1;
+    }
+}
