@@ -124,8 +124,7 @@ void listAllRecords(TDataModule2 &dm)
     readAllRows(dm.ADOQuery_chaxun);
     const double listMs = double(listing.nsecsElapsed()) / 1e6;
     const double after = processStatusMegabytes("VmRSS");
-    std::printf("ledger: %d records
-", records);
+    std::printf("ledger: %d records\n", records);
     printLine("resident memory, every record read (MB)", 1, after, after, after, {120, "MB"});
     printLine("  (resident memory before listing, MB)", 1, before, before, before, {0, ""});
     printLine("  (reading every record, ms, cold)", 1, listMs, listMs, listMs, {0, ""});

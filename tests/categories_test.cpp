@@ -1,10 +1,9 @@
 // Category maintenance and category ordering, and the entry page's list that follows them.
 #include "recording_helpers.h"
+#include "reviewpages.h"
 
 #include "dbgrid.h"
-#include "linklabel.h"
 #include "pagecontrol.h"
-#include "query.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -69,21 +68,7 @@ struct CategoryPages : ProgramUnderTest {
 
     void showOrdering() const { ui::showPage(control(*this, "TabSheet12")); }
 
-    // The grid's rows as it shows them, scrolled through to the end.
-    Rows gridRows() const
-    {
-        Rows all;
-        QAbstractItemModel *model = grid()->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < model->columnCount(); ++column)
-                texts << model->index(row, column).data().toString();
-            all << texts;
-        }
-        return all;
-    }
+    Rows gridRows() const { return review::shownRows(grid()); }
 
     int gridRowOf(const QString &direction, const QString &name) const
     {
@@ -380,6 +365,12 @@ void CategoriesTest::orderingGridListsEveryCategoryOnEachShow()
     const int row = p.gridRowOf(kExpense, QStringLiteral("早餐"));
     QCOMPARE(p.gridRows().value(row - 1).value(1), QStringLiteral("餐饮"));
     QCOMPARE(p.grid()->currentIndex().row(), 0);
+
+    // Shown again with the maintenance page, as its selected sub-page.
+    ui::showPage(control(p, "TabSheet1"));
+    p.addCategory(kIncome, QStringLiteral("红包"), 11);
+    control<ui::PageControl>(p, "PageControl1")->setCurrentWidget(control(p, "TabSheet5"));
+    QVERIFY(p.gridRows().contains(QStringList{kIncome, QStringLiteral("红包"), QStringLiteral("11")}));
 
     // A category added on the maintenance sub-page carries the ledger's default number.
     p.fillMaintenance(kIncome, QStringLiteral("利息"));
