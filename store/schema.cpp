@@ -1,5 +1,6 @@
 #include "schema.h"
 #include "error.h"
+#include "money.h"
 #include "query.h"
 #include "statements.h"
 
@@ -67,6 +68,19 @@ private:
 
 } // namespace
 
+void countIntoSummaries(Connection &connection, const QString &script)
+{
+    try {
+        connection.executeScript(script);
+    } catch (const Error &error) {
+        // sum() raises on a group it cannot hold; "+" gives a real the tables' check refuses.
+        if (error.text().contains(QStringLiteral("integer overflow"))
+            || error.text().contains(QStringLiteral("CHECK constraint failed")))
+            throw Error(totalOutOfRangeText() + QStringLiteral("，记录没有保存"));
+        throw;
+    }
+}
+
 void bringLedgerUpToDate(Connection &connection, const Progress &progress)
 {
     Query query(connection, QStringLiteral("schema"));
@@ -79,7 +93,7 @@ void bringLedgerUpToDate(Connection &connection, const Progress &progress)
         return;
     ProgressReport report(connection, progress);
     Connection::Transaction transaction(connection);
-    connection.executeScript(sql::upgradeFromVersion1());
+    countIntoSummaries(connection, sql::upgradeFromVersion1());
     transaction.commit();
 }
 
