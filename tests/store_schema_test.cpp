@@ -83,7 +83,7 @@ private slots:
                  QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
         QCOMPARE(testing::rows(path, records), before);
         QCOMPARE(testing::rows(path, QStringLiteral("select * from fenlei order by 方向, 分类")),
-                 (QList<QStringList>{{"支", "餐饮", "10"}, {"收", "工资", "99"}}));
+                 (QList<QStringList>{{"支", "未命名分类2", "11"}, {"支", "餐饮", "10"}, {"收", "工资", "99"}}));
         QCOMPARE(testing::rows(path, QStringLiteral("select * from yuehuizong order by 1, 2")),
                  (QList<QStringList>{{"2023-12", "", "1", "1", "1"},
                                      {"2024-03", "支", "12.5", "2", "1"},
