@@ -56,7 +56,7 @@ public:
     ProgressReport(Connection &connection, const Progress &progress) : db_(connection.handle())
     {
         if (progress)
-            sqlite3_progress_handler(db_, 100000, progressTick, const_cast<Progress *>(&progress));
+            sqlite3_progress_handler(db_, 10000, progressTick, const_cast<Progress *>(&progress));
     }
     ~ProgressReport() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
     ProgressReport(const ProgressReport &) = delete;
