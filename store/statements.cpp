@@ -130,10 +130,15 @@ QString overflowChecks(const QString &record, const QString &sign)
     checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from yuehuizong where %1)").arg(year)));
     checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from leibiehuizong where %1 "
                                                "and 项目 = ifnull(%2.项目, ''))").arg(year, record)));
-    checks += refuseWhen(QStringLiteral("%1.日期 > (select 日期 from chushijine) and ").arg(record)
-                         + leaves(QStringLiteral("(select ifnull(sum(金额), 0) from rihuizong where 方向 = "
-                                                 "ifnull(%1.方向, '') and 日期 > (select 日期 from chushijine))")
-                                      .arg(record)));
+    // The balance's sum: whole months after the opening month, then the
+    // opening month's days after the opening date (a few hundred rows).
+    const QString opening = QStringLiteral("(select 日期 from chushijine)");
+    const QString direction = QStringLiteral("方向 = ifnull(%1.方向, '')").arg(record);
+    const QString balance = QStringLiteral(
+        "((select ifnull(sum(金额), 0) from yuehuizong where %1 and 月份 > substr(%2, 1, 7)) + "
+        "(select ifnull(sum(金额), 0) from rihuizong where %1 and 日期 > %2 and 日期 < substr(%2, 1, 7) || '~'))")
+        .arg(direction, opening);
+    checks += refuseWhen(QStringLiteral("%1.日期 > %2 and ").arg(record, opening) + leaves(balance));
     return checks;
 }
 

@@ -229,6 +229,12 @@ private slots:
         QTest::newRow("before the opening date only the year counts")
             << QList<Record>{{QStringLiteral("1999-03-07"), out, food, kLimit}}
             << Record{QStringLiteral("2025-01-01"), out, food, QStringLiteral("0.0001")} << false;
+        QTest::newRow("balance counts the opening month's later days")
+            << QList<Record>{{QStringLiteral("2000-01-15"), out, food, kLimit}}
+            << Record{QStringLiteral("2001-02-01"), out, food, QStringLiteral("0.0001")} << true;
+        QTest::newRow("a record of the opening date is not in the balance")
+            << QList<Record>{{QStringLiteral("2000-01-01"), out, food, kLimit}}
+            << Record{QStringLiteral("2001-02-01"), out, food, QStringLiteral("0.0001")} << false;
         QTest::newRow("directions are summed apart")
             << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-07"), in, food, kLimit} << false;
         QTest::newRow("back inside the range")
