@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,16 +131,20 @@ void listAllRecords(TDataModule2 &dm)
     printLine("  (reading every record, ms, cold)", 1, listMs, listMs, listMs, {0, ""});
 }
 
-// Runs the action once; prints its time in ms.
+// Runs the action once; prints its time in ms, and the processor time it
+// took (on a busy machine the two differ much).
 void measureOnce(const char *action, double goalMs, const std::function<void()> &run)
 {
     if (!selected(action))
         return;
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t processor = std::clock();
     run();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double processorMs = double(std::clock() - processor) * 1000 / CLOCKS_PER_SEC;
     printLine(action, 1, ms, ms, ms, {goalMs, "ms"});
+    printLine("  (processor time of the above, ms)", 1, processorMs, processorMs, processorMs, {0, ""});
 }
 
 int ledgerVersion()

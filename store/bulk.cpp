@@ -2,24 +2,13 @@
 #include "dates.h"
 #include "error.h"
 #include "money.h"
+#include "schema.h"
 #include "statements.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 namespace store {
-
-namespace {
-
-// Refusals of the summaries while the appended records are counted in: a
-// group sum that sum() cannot hold, or a total that "+" turned into a real.
-bool isTotalOutOfRange(const Error &error)
-{
-    return error.text().contains(QStringLiteral("integer overflow"))
-        || error.text().contains(QStringLiteral("CHECK constraint failed"));
-}
-
-} // namespace
 
 // The per-record summary triggers are set aside for the transaction (other
 // connections never see them missing) and the appended records are counted
@@ -76,13 +65,7 @@ void BulkAppend::add(const QString &date, const QString &direction, const QStrin
 
 void BulkAppend::commit()
 {
-    try {
-        impl_->connection.executeScript(sql::kResumeSummaryTriggers);
-    } catch (const Error &error) {
-        if (isTotalOutOfRange(error))
-            throw Error(totalOutOfRangeText() + QStringLiteral("，记录没有保存"));
-        throw;
-    }
+    countIntoSummaries(impl_->connection, sql::kResumeSummaryTriggers);
     impl_->transaction.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "schema.h"
 #include "error.h"
+#include "money.h"
 #include "query.h"
 #include "statements.h"
 
@@ -55,7 +56,7 @@ public:
     ProgressReport(Connection &connection, const Progress &progress) : db_(connection.handle())
     {
         if (progress)
-            sqlite3_progress_handler(db_, 100000, progressTick, const_cast<Progress *>(&progress));
+            sqlite3_progress_handler(db_, 10000, progressTick, const_cast<Progress *>(&progress));
     }
     ~ProgressReport() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
     ProgressReport(const ProgressReport &) = delete;
@@ -66,6 +67,19 @@ private:
 };
 
 } // namespace
+
+void countIntoSummaries(Connection &connection, const QString &script)
+{
+    try {
+        connection.executeScript(script);
+    } catch (const Error &error) {
+        // sum() raises on a group it cannot hold; "+" gives a real the tables' check refuses.
+        if (error.text().contains(QStringLiteral("integer overflow"))
+            || error.text().contains(QStringLiteral("CHECK constraint failed")))
+            throw Error(totalOutOfRangeText() + QStringLiteral("，记录没有保存"));
+        throw;
+    }
+}
 
 void bringLedgerUpToDate(Connection &connection, const Progress &progress)
 {
@@ -79,7 +93,7 @@ void bringLedgerUpToDate(Connection &connection, const Progress &progress)
         return;
     ProgressReport report(connection, progress);
     Connection::Transaction transaction(connection);
-    connection.executeScript(sql::upgradeFromVersion1());
+    countIntoSummaries(connection, sql::upgradeFromVersion1());
     transaction.commit();
 }
 

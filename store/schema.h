@@ -16,4 +16,8 @@ using Progress = std::function<void()>;
 // goes through here: older ledgers read for an import stay as they are.
 void bringLedgerUpToDate(Connection &connection, const Progress &progress = {});
 
+// Runs a script that counts records into the summary tables in bulk; a
+// total that would leave the range of money fails with a clear text.
+void countIntoSummaries(Connection &connection, const QString &script);
+
 } // namespace store

@@ -130,10 +130,15 @@ QString overflowChecks(const QString &record, const QString &sign)
     checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from yuehuizong where %1)").arg(year)));
     checks += refuseWhen(leaves(QStringLiteral("(select ifnull(sum(金额), 0) from leibiehuizong where %1 "
                                                "and 项目 = ifnull(%2.项目, ''))").arg(year, record)));
-    checks += refuseWhen(QStringLiteral("%1.日期 > (select 日期 from chushijine) and ").arg(record)
-                         + leaves(QStringLiteral("(select ifnull(sum(金额), 0) from rihuizong where 方向 = "
-                                                 "ifnull(%1.方向, '') and 日期 > (select 日期 from chushijine))")
-                                      .arg(record)));
+    // The balance's sum: whole months after the opening month, then the
+    // opening month's days after the opening date (a few hundred rows).
+    const QString opening = QStringLiteral("(select 日期 from chushijine)");
+    const QString direction = QStringLiteral("方向 = ifnull(%1.方向, '')").arg(record);
+    const QString balance = QStringLiteral(
+        "((select ifnull(sum(金额), 0) from yuehuizong where %1 and 月份 > substr(%2, 1, 7)) + "
+        "(select ifnull(sum(金额), 0) from rihuizong where %1 and 日期 > %2 and 日期 < substr(%2, 1, 7) || '~'))")
+        .arg(direction, opening);
+    checks += refuseWhen(QStringLiteral("%1.日期 > %2 and ").arg(record, opening) + leaves(balance));
     return checks;
 }
 
@@ -204,14 +209,14 @@ QString mergeIntoSummaries(const QString &filter)
 {
     QString merge;
     for (const Summary *summary : summaries()) {
-        QStringList groupKeys, joins;
+        QStringList groupKeys, groupNames, keyNames, joins;
         for (qsizetype i = 0; i < summary->keys.size(); ++i) {
-            groupKeys << QStringLiteral("%1 as k%2").arg(summary->keyOf[i].arg(QStringLiteral("shouzhi"))).arg(i);
-            joins << QStringLiteral("t.%1 = g.k%2").arg(summary->keys[i]).arg(i);
+            const QString name = QStringLiteral("k%1").arg(i);
+            groupKeys << QStringLiteral("%1 as %2").arg(summary->keyOf[i].arg(QStringLiteral("shouzhi")), name);
+            groupNames << name;
+            keyNames << QStringLiteral("g.") + name;
+            joins << QStringLiteral("t.%1 = g.%2").arg(summary->keys[i], name);
         }
-        QStringList keyNames;
-        for (qsizetype i = 0; i < summary->keys.size(); ++i)
-            keyNames << QStringLiteral("g.k%1").arg(i);
         merge += QStringLiteral(R"SQL(
 insert or replace into %1
     select %2,
@@ -220,7 +225,7 @@ insert or replace into %1
     from (select %3, sum(金额) as s, count(*) as n, count(金额) as m from shouzhi %4 group by %5) as g
     left join %1 as t on %6;
 )SQL").arg(summary->table, keyNames.join(u','), groupKeys.join(u','), filter,
-           QStringList(keyNames).replaceInStrings(QStringLiteral("g."), QString()).join(u','),
+           groupNames.join(u','),
            joins.join(QStringLiteral(" and ")));
     }
     // Year totals and the balance's sums are read with sum(), which raises
@@ -300,9 +305,9 @@ create table guanggao(
 }
 
 // Version 1 had no category totals, summary tables without the integer check
-// and fenlei without its checks. Sort numbers that are no whole number take
-// the default; a category whose name is blank cannot be chosen and goes (its
-// records keep their category text).
+// and fenlei without its checks. Every category is kept: a sort number that
+// is no whole number takes the default, and a blank name (which the entry
+// page would offer as an empty choice) is named "未命名分类" and its row number.
 QString upgradeFromVersion1()
 {
     return dropSummaryTriggers()
@@ -310,8 +315,8 @@ QString upgradeFromVersion1()
         + mergeIntoSummaries(QString()) + summaryTriggers() + categoryTable(QStringLiteral("fenlei_v2"))
         + QStringLiteral(R"SQL(
 insert into fenlei_v2(方向, 分类, 序号)
-    select 方向, 分类, case when typeof(序号) = 'integer' then 序号 else %1 end from fenlei
-    where %2;
+    select 方向, case when %2 then 分类 else '未命名分类' || rowid end,
+           case when typeof(序号) = 'integer' then 序号 else %1 end from fenlei;
 drop table fenlei;
 alter table fenlei_v2 rename to fenlei;
 )SQL").arg(QString::number(kDefaultSortNumber), isNamed(QStringLiteral("分类"))) + categoryIndex()

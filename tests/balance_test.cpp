@@ -46,6 +46,8 @@ private slots:
     void figures();
     void panelHidesWhenTheMouseLeaves();
     void newRecordCountsAtTheNextMovement();
+    void balanceOutOfRange_data();
+    void balanceOutOfRange();
 };
 
 void BalanceTest::countsOnlyRecordsAfterTheStartDate()
@@ -122,6 +124,32 @@ void BalanceTest::newRecordCountsAtTheNextMovement()
     hoverBalanceLink(p);
     QCOMPARE(textOf(p, "Label32"), QStringLiteral("2.5"));
     QCOMPARE(textOf(p, "Label37"), balanceText("7.5"));
+}
+
+void BalanceTest::balanceOutOfRange_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("income past the top") << "922337203685477.5807" << "收" << "0.0001";
+    QTest::newRow("expense past the bottom") << "-922337203685477.5807" << "支" << "0.0002";
+}
+
+// The balance is refused with the default error display, never shown wrapped.
+void BalanceTest::balanceOutOfRange()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, direction);
+    QFETCH(QString, amount);
+    Summary p(opening);
+    recording::addRecord(p, QStringLiteral("2024-03-02"), direction, amount);
+    p.dialogs.boxes.clear();
+    hoverBalanceLink(p);
+    QCOMPARE(p.dialogs.boxes.size(), 1);
+    QVERIFY2(p.dialogs.boxes.front().text.contains(QStringLiteral("金额合计超出范围")),
+             qPrintable(p.dialogs.boxes.front().text));
+    QVERIFY(!p.panelShown());
+    QVERIFY(!textOf(p, "Label37").contains(u'9'));
 }
 
 QLV_GUI_TEST_MAIN(BalanceTest)

@@ -67,6 +67,9 @@ private slots:
                 "insert into shouzhi values(2, '2024-03-07', '支', '交通', '', null, '', '');"
                 "insert into shouzhi values(3, '2024-04-01', '收', '工资', '', 80000000, '', '');"
                 "insert into shouzhi values(4, '2023-12-31', null, null, '', 10000, '', '');"
+                // Enough records for the upgrade to report its progress.
+                "with recursive n(i) as (select 5 union all select i + 1 from n where i < 3000) "
+                "insert into shouzhi select i, '2022-01-01', '支', '餐饮', '', i, '', '' from n;"
                 // The fault of version 1: a total the triggers had turned into a real.
                 "update yuehuizong set 金额 = 1.5e19 where 月份 = '2024-03';"));
         }
@@ -78,14 +81,16 @@ private slots:
         int ticks = 0;
         store::bringLedgerUpToDate(connection, [&ticks] { ++ticks; });
         connection.close();
+        QVERIFY(ticks > 0);
 
         QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
                  QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
         QCOMPARE(testing::rows(path, records), before);
         QCOMPARE(testing::rows(path, QStringLiteral("select * from fenlei order by 方向, 分类")),
-                 (QList<QStringList>{{"支", "餐饮", "10"}, {"收", "工资", "99"}}));
+                 (QList<QStringList>{{"支", "未命名分类2", "11"}, {"支", "餐饮", "10"}, {"收", "工资", "99"}}));
         QCOMPARE(testing::rows(path, QStringLiteral("select * from yuehuizong order by 1, 2")),
-                 (QList<QStringList>{{"2023-12", "", "1", "1", "1"},
+                 (QList<QStringList>{{"2022-01", "支", "450.149", "2996", "2996"},
+                                     {"2023-12", "", "1", "1", "1"},
                                      {"2024-03", "支", "12.5", "2", "1"},
                                      {"2024-04", "收", "8000", "1", "1"}}));
         // A second opening finds it up to date and changes nothing.
@@ -224,6 +229,12 @@ private slots:
         QTest::newRow("before the opening date only the year counts")
             << QList<Record>{{QStringLiteral("1999-03-07"), out, food, kLimit}}
             << Record{QStringLiteral("2025-01-01"), out, food, QStringLiteral("0.0001")} << false;
+        QTest::newRow("balance counts the opening month's later days")
+            << QList<Record>{{QStringLiteral("2000-01-15"), out, food, kLimit}}
+            << Record{QStringLiteral("2001-02-01"), out, food, QStringLiteral("0.0001")} << true;
+        QTest::newRow("a record of the opening date is not in the balance")
+            << QList<Record>{{QStringLiteral("2000-01-01"), out, food, kLimit}}
+            << Record{QStringLiteral("2001-02-01"), out, food, QStringLiteral("0.0001")} << false;
         QTest::newRow("directions are summed apart")
             << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-07"), in, food, kLimit} << false;
         QTest::newRow("back inside the range")
