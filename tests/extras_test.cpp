@@ -52,7 +52,7 @@ private slots:
     void noticeAfterEachTick_data();
     void noticeAfterEachTick();
     void lockedLedgerIsReportedOnceWithoutFreezing();
-    void browsersLoadTheirPagesAtCreation();
+    void creationStartsTheBrowsersAndTheRotation();
     void hoverShowsTheNewsPageAndCloseReturns();
     void supportLinkTurnsPurpleOnlyWhenOpened();
     void anyChangeOfThePasswordShowsTheDonationPanel_data();
@@ -147,9 +147,13 @@ void ExtrasTest::lockedLedgerIsReportedOnceWithoutFreezing()
     }
 }
 
-void ExtrasTest::browsersLoadTheirPagesAtCreation()
+void ExtrasTest::creationStartsTheBrowsersAndTheRotation()
 {
     ProgramUnderTest p;
+    // The rotation runs from creation on, also before login.
+    QVERIFY(p.program.form1->Timer1->isActive());
+    QCOMPARE(p.program.form1->Timer1->interval(), 2000);
+    QVERIFY(!control(p, "Panel1")->isVisible());
     auto *news = control<ui::WebBrowser>(p, "WebBrowser1");
     auto *donation = control<ui::WebBrowser>(p, "WebBrowser2");
     QCOMPARE(news->address(), QUrl(app::webAddresses().news));

@@ -6,6 +6,9 @@ set -euo pipefail
 QLV_KEY=${QLV_DB_PASSWORD:-kfw+3917}
 WORK=$(mktemp -d)
 unset QT_QPA_PLATFORM
+# qlv loads its web pages at start; in a test every request goes to a closed
+# port of this machine instead, so no run reaches the network.
+export http_proxy=http://127.0.0.1:1 https_proxy=http://127.0.0.1:1 no_proxy=
 XVFB_PID=
 QLV_PID=
 

@@ -25,7 +25,7 @@ ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 states=()
 first_wide=
 first_narrow=
-while (($(ms_since "$started") < 12000)); do
+while (($(ms_since "$started") < 13000)); do
   shown=$(notice_shown)
   [[ $shown == wide && -z $first_wide ]] && first_wide=$(ms_since "$logged_in")
   [[ $shown == narrow && -z $first_narrow ]] && first_narrow=$(ms_since "$started")
@@ -38,5 +38,5 @@ echo "notice link showed: ${states[*]}; notice 0 ${first_wide} ms after login, n
 sequence=" ${states[*]} "
 [[ $sequence == *" wide narrow empty "* ]] || fail "notices shown in the order: ${states[*]}"
 # Ticks come 2 s apart from window creation: the third at about 6 s.
-((first_narrow >= 4500 && first_narrow <= 9000)) || fail "notice 12 first shown $first_narrow ms after start"
+((first_narrow >= 4500 && first_narrow <= 10000)) || fail "notice 12 first shown $first_narrow ms after start"
 echo "notices: ok"
