@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -62,10 +63,16 @@ void TForm1::Button23Click(QObject *)
 // All or nothing: a refused value or a cancel leaves the ledger as it was.
 void TForm1::Button22Click(QObject *)
 {
-    QProgressDialog progress(QStringLiteral("正在导入历史数据……"), QStringLiteral("取消"), 0, 0, this);
+    QProgressDialog progress(QStringLiteral("正在导入历史数据……"), QString(), 0, 0, this);
+    // Cancelled by a click or Esc only: an Enter meant for the file dialog must not end the import.
+    auto *cancel = new QPushButton(QStringLiteral("取消"), &progress);
+    cancel->setAutoDefault(false);
+    progress.setCancelButton(cancel);
     progress.setWindowTitle(ui::applicationTitle());
+    // Shown at once: while it runs, the window must take no other command.
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(0);
+    progress.show();
     const store::KeepGoing keepGoing = progressOf(progress);
     store::Query &older = DataModule2->ADOQuery_olddata;
     older.close();

@@ -40,6 +40,8 @@ struct Failure : std::runtime_error {
 };
 
 const char *const kColumns[] = {"日期", "方向", "项目", "金额", "备注"};
+// Room for the longest memo Access lets one type (65,535 characters as UTF-8).
+constexpr size_t kBindSize = 1 << 18;
 constexpr int kColumnCount = 5;
 
 std::string escaped(const char *text)
@@ -168,6 +170,7 @@ public:
     {
         if (!mdb_)
             throw Failure("不是 Jet 数据库，或者文件已损坏");
+        mdb_set_bind_size(mdb_, kBindSize);
     }
     ~Reader()
     {
@@ -266,6 +269,9 @@ private:
             return amountText(type, raw, field->siz);
         if (type != MDB_TEXT && type != MDB_MEMO)
             throw Failure(std::string("列 ") + kColumns[i] + " 的类型不是文本");
+        // libmdb cuts a longer text at the buffer's end without telling.
+        if (std::strlen(text_[i].c_str()) >= mdb_->bind_size - 1)
+            throw Failure(std::string("列 ") + kColumns[i] + " 的文本太长");
         return escaped(text_[i].c_str());
     }
 
