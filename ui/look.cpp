@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <limits>
 
 namespace ui {
 
@@ -53,6 +56,14 @@ void useBoldBoxFont(QWidget *box)
     font.setBold(true);
     box->setFont(font);
     box->setFixedHeight(box->height());
+}
+
+void keepWholeTexts(QWidget *window)
+{
+    constexpr int defaultLimit = 32767; // QLineEdit's own
+    for (QLineEdit *box : window->findChildren<QLineEdit *>())
+        if (box->maxLength() == defaultLimit)
+            box->setMaxLength(std::numeric_limits<int>::max());
 }
 
 QColor selectionColor() { return QColor(0xD7, 0xE4, 0xF2); }

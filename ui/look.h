@@ -16,6 +16,11 @@ QFont windowFont();
 // The bold 16-pixel font of the password and amount boxes; fixed height.
 void useBoldBoxFont(QWidget *box);
 
+// Lifts the one-line boxes' default length limit (32767) in window, so that
+// a longer remark, search text or password is kept whole, not cut silently.
+// A limit a form sets on purpose stays.
+void keepWholeTexts(QWidget *window);
+
 // The selection colour of the record grids.
 QColor selectionColor();
 // A plain colour given as 0x00BBGGRR.
