@@ -7,8 +7,9 @@ class QWidget;
 
 namespace ui {
 
-// One fixed look for the whole program: the Fusion style, a fixed palette and
-// the desktop's sans font with CJK coverage.
+// One fixed look for the whole program: the Fusion style (with "*" as the
+// password character), a fixed palette and the desktop's sans font with CJK
+// coverage.
 void applyLook(QApplication &application);
 
 // The window font, character height 11 pixels.
