@@ -43,6 +43,7 @@ TForm1::~TForm1()
 void TForm1::setupLook()
 {
     setFixedSize(793, 493);
+    ui::keepWholeTexts(this);
     ui->PageControl1->setTabHeight(50);
     ui->PageControl2->setTabHeight(30);
     ui->Label22->setFontColor(palette().color(QPalette::Highlight));

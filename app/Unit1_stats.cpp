@@ -132,11 +132,13 @@ void TForm1::DBGrid3DrawColumnCell(QObject *, ui::DBGrid::Cell &Cell)
     app::colourRow(Cell, *ui->DBGrid3);
 }
 
-// The period is that of the current totals line, which a period button or the
-// keyboard may have moved away from the line the breakdown shows.
+// Period and direction are those of the breakdown shown (the hidden labels),
+// not of the current totals line, which a period button or the keyboard may
+// have moved elsewhere.
 void TForm1::DBGrid3CellClick(QObject *, int)
 {
-    Form3->ui->Label1->setText(currentText(totals(), QStringLiteral("时间")));
+    Form3->ui->Label1->setText(ui->Label9->text());
     Form3->ui->Label2->setText(currentText(breakdown(), QStringLiteral("项目")));
+    Form3->ui->Label3->setText(ui->Label12->text());
     Form3->exec();
 }

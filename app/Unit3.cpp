@@ -65,6 +65,7 @@ void TForm3::FormShow(QObject *)
 {
     DataModule2->ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod,
                                           {{QStringLiteral("category"), app::trimmed(ui->Label2->text())},
+                                           {QStringLiteral("direction"), app::trimmed(ui->Label3->text())},
                                            {QStringLiteral("period"), ui->Label1->text()}});
 }
 

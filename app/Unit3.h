@@ -7,9 +7,10 @@ namespace Ui {
 class TForm3;
 }
 
-// The detail window: the records of one category in one period, opened
-// modally from the category breakdown. Label1 holds the period and Label2 the
-// category; the opener fills them before showing the window.
+// The detail window: the records of one category in one period and
+// direction, opened modally from the category breakdown. Label1 holds the
+// period, Label2 the category and Label3 the direction; the opener fills them
+// before showing the window.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:

@@ -10,12 +10,30 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace app {
+
+namespace {
+
+// Qt's own texts (standard buttons, edit menus, date boxes) in Chinese, like
+// the rest of the window, whatever the system's language.
+void loadChineseQtTexts(QApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
 
 void initApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("qlv"));
+    loadChineseQtTexts(application);
     ui::setApplicationTitle(QString::fromUtf8(kApplicationTitle));
     ui::applyLook(application);
 }

@@ -255,7 +255,9 @@ void benchmark()
     });
 
     // The category with the most records in a generated ledger: the longest detail list.
-    const Params detail = {{QStringLiteral("category"), QStringLiteral("餐饮")}, {QStringLiteral("period"), year.period}};
+    const Params detail = {{QStringLiteral("category"), QStringLiteral("餐饮")},
+                           {QStringLiteral("direction"), QStringLiteral("支")},
+                           {QStringLiteral("period"), year.period}};
     measure("detail rows of one category and year: first 50", 50, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, detail);
         readRows(m.ADOQuery_chaxun, 50);
@@ -267,8 +269,8 @@ void benchmark()
     if (selected("  (detail rows of one category and year: all rows)"))
         std::printf("  (%s of %s: %d records)\n", qPrintable(detail.value(QStringLiteral("category")).toString()),
                     qPrintable(year.period), m.ADOQuery_chaxun.recordCount());
-    const Params monthDetail = {{QStringLiteral("category"), detail.value(QStringLiteral("category"))},
-                                {QStringLiteral("period"), month.period}};
+    Params monthDetail = detail;
+    monthDetail[QStringLiteral("period")] = month.period;
     measure("detail rows of one category and month: all rows", 50, [&] {
         m.ADOQuery_chaxun.openWith(store::sql::kCategoryRecordsInPeriod, monthDetail);
         readAllRows(m.ADOQuery_chaxun);

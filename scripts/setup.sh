@@ -8,7 +8,7 @@ packages=(
   cmake g++ pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   xvfb xauth xdotool imagemagick
   qt6-charts-dev python3
 )

@@ -10,12 +10,11 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/qlv-runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 (cd build && ctest --output-on-failure --no-tests=error -j2)
 
-# Leak detection stays off: Qt's plugins and fontconfig keep memory to the end.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-asan -j"$(nproc)"
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=0
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd build-asan
 ctest --output-on-failure --no-tests=error -j2 -E '^e2e_'

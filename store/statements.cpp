@@ -342,7 +342,7 @@ const QString kSearchRemark = QStringLiteral(
 // A period is a day, month or year text as the totals show it; the records of
 // the period are those whose date starts with it.
 const QString kCategoryRecordsInPeriod = QStringLiteral(
-    "select 日期,方向,项目,金额,备注 from shouzhi where (项目=:category) and "
+    "select 日期,方向,项目,金额,备注 from shouzhi where (项目=:category) and (方向=:direction) and "
     "(日期 >= :period and 日期 < :period || '~') order by 日期 desc, 编号 desc");
 const QString kInsertRecord = QStringLiteral(
     "insert into shouzhi(编号,日期,方向,项目,金额,备注) values("

@@ -27,7 +27,7 @@ extern const QString kInsertCategory;         // :direction, :category, :number
 // --- Records (shouzhi) ------------------------------------------------------------
 extern const QString kAllRecords;             // newest first
 extern const QString kSearchRemark;           // :keyword
-extern const QString kCategoryRecordsInPeriod;// :category, :period
+extern const QString kCategoryRecordsInPeriod;// :category, :direction, :period
 extern const QString kInsertRecord;           // :date, :direction, :category, :amount, :remark
 // An imported record: values already converted (:amount in ten-thousandths); 标记 and 附注 empty.
 extern const QString kAppendRecord;           // :date, :direction, :category, :amount, :remark

@@ -23,7 +23,7 @@ ui::DBGrid *detailGrid() { return control<ui::DBGrid>(Form3, "DBGrid1"); }
 struct Seen {
     bool shown = false;
     bool modal = false;
-    QString period, category;
+    QString period, category, direction;
     Rows records;
     bool stillOpenAfterWhileOpen = false;
 };
@@ -39,6 +39,7 @@ Seen lookInside(const std::function<void()> &open, const std::function<void()> &
         seen.modal = QApplication::activeModalWidget() == Form3;
         seen.period = control<QLabel>(Form3, "Label1")->text();
         seen.category = control<QLabel>(Form3, "Label2")->text();
+        seen.direction = control<QLabel>(Form3, "Label3")->text();
         seen.records = shownRows(detailGrid());
         if (whileOpen)
             whileOpen();
@@ -57,10 +58,11 @@ Seen clickBreakdownLine(const ProgramUnderTest &p, int row, const std::function<
 }
 
 // The detail window opened directly with the labels as given.
-Seen openWith(const QString &period, const QString &category)
+Seen openWith(const QString &period, const QString &direction, const QString &category)
 {
     control<QLabel>(Form3, "Label1")->setText(period);
     control<QLabel>(Form3, "Label2")->setText(category);
+    control<QLabel>(Form3, "Label3")->setText(direction);
     return lookInside([] { Form3->exec(); });
 }
 
@@ -85,16 +87,18 @@ const Rows kLedger = {
 class DetailTest : public QObject {
     Q_OBJECT
 private slots:
-    void listsTheCategoryUnderBothDirections();
+    void listsTheBreakdownLinesDirectionOnly();
     void labelsAsGiven_data();
     void labelsAsGiven();
-    void afterTheYearViewThePeriodIsTheCurrentYearLine();
+    void periodIsTheBreakdownsWhereverTheTotalsLineMoved_data();
+    void periodIsTheBreakdownsWhereverTheTotalsLineMoved();
     void onlyADataCellClosesIt();
-    void anEmptyBreakdownListsRecordsWithAnEmptyCategory();
+    void anEmptyBreakdownListsNoRecord();
     void firstCentredThenWhereItStood();
 };
 
-void DetailTest::listsTheCategoryUnderBothDirections()
+// 其他 is a category under both directions: each line lists its own direction's records.
+void DetailTest::listsTheBreakdownLinesDirectionOnly()
 {
     ProgramUnderTest p;
     openStatistics(p, kLedger);
@@ -113,9 +117,14 @@ void DetailTest::listsTheCategoryUnderBothDirections()
     QVERIFY(seen.modal);
     QCOMPARE(seen.period, QStringLiteral("2024-06"));
     QCOMPARE(seen.category, QStringLiteral("其他"));
-    QCOMPARE(seen.records, (Rows{{"2024-06-20", "收", "其他", "20", "收入的其他"},
-                                 {"2024-06-03", "支", "其他", "10", "支出的其他"}}));
+    QCOMPARE(seen.direction, QStringLiteral("支"));
+    QCOMPARE(seen.records, (Rows{{"2024-06-03", "支", "其他", "10", "支出的其他"}}));
     QVERIFY(!Form3->isVisible());
+
+    clickTotalsLine(p, QStringLiteral("2024-06"), QStringLiteral("收"));
+    const Seen income = clickBreakdownLine(p, 0);
+    QCOMPARE(income.direction, QStringLiteral("收"));
+    QCOMPARE(income.records, (Rows{{"2024-06-20", "收", "其他", "20", "收入的其他"}}));
     QCOMPARE(Form3->windowTitle(), QStringLiteral("收支明细账"));
     QCOMPARE(titles(detailGrid()), (QStringList{QStringLiteral("日期"), QStringLiteral("方向"), QStringLiteral("项目"),
                                                 QStringLiteral("金额"), QStringLiteral("备注")}));
@@ -134,25 +143,28 @@ void DetailTest::listsTheCategoryUnderBothDirections()
 void DetailTest::labelsAsGiven_data()
 {
     QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("remarks");
     QTest::newRow("blanks around the category")
-        << "2024-06" << " \t其他  " << QStringList{QStringLiteral("收入的其他"), QStringLiteral("支出的其他")};
-    QTest::newRow("a year") << "2024" << "其他"
-                            << QStringList{QStringLiteral("收入的其他"), QStringLiteral("支出的其他"),
-                                           QStringLiteral("一月")};
-    QTest::newRow("a day") << "2024-06-05" << "餐饮" << QStringList{QStringLiteral("午饭")};
-    QTest::newRow("the period is not trimmed") << " 2024-06" << "其他" << QStringList{};
+        << "2024-06" << "支" << " \t其他  " << QStringList{QStringLiteral("支出的其他")};
+    QTest::newRow("blanks around the direction")
+        << "2024-06" << " 收\t" << "其他" << QStringList{QStringLiteral("收入的其他")};
+    QTest::newRow("a year") << "2024" << "支" << "其他"
+                            << QStringList{QStringLiteral("支出的其他"), QStringLiteral("一月")};
+    QTest::newRow("a day") << "2024-06-05" << "支" << "餐饮" << QStringList{QStringLiteral("午饭")};
+    QTest::newRow("the period is not trimmed") << " 2024-06" << "支" << "其他" << QStringList{};
 }
 
 void DetailTest::labelsAsGiven()
 {
     QFETCH(QString, period);
+    QFETCH(QString, direction);
     QFETCH(QString, category);
     QFETCH(QStringList, remarks);
     ProgramUnderTest p;
     openStatistics(p, kLedger);
-    const Seen seen = openWith(period, category);
+    const Seen seen = openWith(period, direction, category);
     QVERIFY(seen.shown);
     QStringList shown;
     for (const QStringList &record : seen.records)
@@ -160,19 +172,38 @@ void DetailTest::labelsAsGiven()
     QCOMPARE(shown, remarks);
 }
 
-void DetailTest::afterTheYearViewThePeriodIsTheCurrentYearLine()
+void DetailTest::periodIsTheBreakdownsWhereverTheTotalsLineMoved_data()
 {
+    QTest::addColumn<QString>("move");
+    QTest::newRow("year view") << "Button20";
+    QTest::newRow("day view") << "Button18";
+    QTest::newRow("keyboard") << "DBGrid2";
+}
+
+// The breakdown shows the newest month's line; the current totals line is moved
+// elsewhere without a click, and the window still lists that month's records.
+void DetailTest::periodIsTheBreakdownsWhereverTheTotalsLineMoved()
+{
+    QFETCH(QString, move);
     ProgramUnderTest p;
     openStatistics(p, {{"2024-06-01", "支", "餐饮", "10", "六月"},
+                       {"2024-06-15", "支", "餐饮", "3", "六月中"},
                        {"2024-01-31", "支", "餐饮", "20", "一月"},
                        {"2023-12-31", "支", "餐饮", "40", "去年"}});
-    QTest::mouseClick(control(p, "Button20"), Qt::LeftButton);
+    QWidget *mover = control(p, qPrintable(move));
+    if (move == QStringLiteral("DBGrid2")) {
+        mover->setFocus();
+        QTest::keyClick(mover, Qt::Key_Down);
+    } else {
+        QTest::mouseClick(mover, Qt::LeftButton);
+    }
+    QVERIFY(DataModule2->ADOQuery_tongji.fieldText(QStringLiteral("时间")) != QStringLiteral("2024-06"));
     QCOMPARE(control<QLabel>(p, "Label9")->text(), QStringLiteral("2024-06")); // the breakdown stays
     const Seen seen = clickBreakdownLine(p, 0);
-    QCOMPARE(seen.period, QStringLiteral("2024"));
-    QCOMPARE(seen.category, QStringLiteral("餐饮"));
-    QCOMPARE(seen.records, (Rows{{"2024-06-01", "支", "餐饮", "10", "六月"},
-                                 {"2024-01-31", "支", "餐饮", "20", "一月"}}));
+    QCOMPARE(seen.period, QStringLiteral("2024-06"));
+    QCOMPARE(seen.direction, QStringLiteral("支"));
+    QCOMPARE(seen.records, (Rows{{"2024-06-15", "支", "餐饮", "3", "六月中"},
+                                 {"2024-06-01", "支", "餐饮", "10", "六月"}}));
 }
 
 void DetailTest::onlyADataCellClosesIt()
@@ -195,7 +226,7 @@ void DetailTest::onlyADataCellClosesIt()
     QVERIFY(!seen.stillOpenAfterWhileOpen);
 }
 
-void DetailTest::anEmptyBreakdownListsRecordsWithAnEmptyCategory()
+void DetailTest::anEmptyBreakdownListsNoRecord()
 {
     ProgramUnderTest p;
     openStatistics(p, {});
@@ -208,7 +239,8 @@ void DetailTest::anEmptyBreakdownListsRecordsWithAnEmptyCategory()
     QVERIFY(seen.shown);
     QCOMPARE(seen.period, QString());
     QCOMPARE(seen.category, QString());
-    QCOMPARE(seen.records, (Rows{{"2024-06-01", "支", "", "5", "没有项目"}}));
+    QCOMPARE(seen.direction, QString());
+    QVERIFY(seen.records.isEmpty()); // no record has an empty direction
     QVERIFY(p.dialogs.boxes.isEmpty());
 }
 

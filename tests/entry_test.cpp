@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -145,6 +146,7 @@ private slots:
     void recordsTrimmedValues_data();
     void recordsTrimmedValues();
     void checkBoxSilencesTheNotice();
+    void longTextsAreKeptWhole();
     void refusedAmountKeepsEveryInput_data();
     void refusedAmountKeepsEveryInput();
     void anotherWriterMakesTheInsertFail();
@@ -478,6 +480,29 @@ void EntryTest::checkBoxSilencesTheNotice()
     QCOMPARE(p.records().size(), 1);
     QVERIFY(p.dialogs.boxes.isEmpty());
     QCOMPARE(p.amount()->text(), QString());
+}
+
+// Past the one-line box's default limit of 32,767 characters nothing is cut.
+void EntryTest::longTextsAreKeptWhole()
+{
+    EntryPage p;
+    const QString remark = QString(39990, QChar(u'备')) + QStringLiteral("0123456789");
+    p.chooseDirection(QStringLiteral("收"));
+    const QString category = p.chooseFirstCategory();
+    p.typeAmount(QStringLiteral("8"));
+    QGuiApplication::clipboard()->setText(remark);
+    p.remark()->setFocus();
+    QTest::keyClick(p.remark(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(p.remark()->text().size(), 40000);
+    p.record();
+    QCOMPARE(p.dialogs.texts(), QStringList{kRecorded});
+    QCOMPARE(p.records().value(0).value(4), remark);
+
+    // The search and password boxes keep what was typed as well.
+    for (const char *box : {"Edit3", "Edit4", "Edit5", "Edit6", "Edit7"}) {
+        control<QLineEdit>(p, box)->setText(remark);
+        QVERIFY2(control<QLineEdit>(p, box)->text() == remark, box);
+    }
 }
 
 void EntryTest::refusedAmountKeepsEveryInput_data()

@@ -225,7 +225,9 @@ void StoreEngineTest::deleteGoesByTheRecordKey()
     q.openWith(store::sql::kDayTotals);
     QVERIFY_THROWS_EXCEPTION(store::Error, q.deleteCurrent());
     q.openWith(store::sql::kCategoryRecordsInPeriod,
-               {{QStringLiteral("category"), QStringLiteral("交通")}, {QStringLiteral("period"), QStringLiteral("2024")}});
+               {{QStringLiteral("category"), QStringLiteral("交通")},
+                {QStringLiteral("direction"), QStringLiteral("支")},
+                {QStringLiteral("period"), QStringLiteral("2024")}});
     QVERIFY_THROWS_EXCEPTION(store::Error, q.deleteCurrent());
     q.openWith(store::sql::kAllRecords);
     q.next();

@@ -222,31 +222,36 @@ void StoreStatementsTest::searchRemark()
 void StoreStatementsTest::categoryRecordsInPeriod_data()
 {
     QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("period");
     QTest::addColumn<QStringList>("dates"); // newest first
-    QTest::newRow("month") << s("餐饮") << s("2024-01") << QStringList{s("2024-01-20"), s("2024-01-05")};
-    QTest::newRow("year") << s("餐饮") << s("2024")
+    QTest::newRow("month") << s("餐饮") << s("支") << s("2024-01") << QStringList{s("2024-01-20"), s("2024-01-05")};
+    QTest::newRow("year") << s("餐饮") << s("支") << s("2024")
                           << QStringList{s("2024-02-02"), s("2024-02-01"), s("2024-01-20"), s("2024-01-05")};
-    QTest::newRow("day") << s("交通") << s("2024-02-01") << QStringList{s("2024-02-01")};
-    QTest::newRow("other year") << s("餐饮") << s("2023") << QStringList();
-    QTest::newRow("period with a blank, not trimmed") << s("餐饮") << s("2024-01 ") << QStringList();
-    QTest::newRow("category with a blank") << s("餐饮 ") << s("2024") << QStringList();
+    QTest::newRow("day") << s("交通") << s("支") << s("2024-02-01") << QStringList{s("2024-02-01")};
+    QTest::newRow("other year") << s("餐饮") << s("支") << s("2023") << QStringList();
+    QTest::newRow("period with a blank, not trimmed") << s("餐饮") << s("支") << s("2024-01 ") << QStringList();
+    QTest::newRow("the other direction") << s("餐饮") << s("收") << s("2024") << QStringList();
+    QTest::newRow("category with a blank") << s("餐饮 ") << s("支") << s("2024") << QStringList();
 }
 
 void StoreStatementsTest::categoryRecordsInPeriod()
 {
     QFETCH(QString, category);
+    QFETCH(QString, direction);
     QFETCH(QString, period);
     QFETCH(QStringList, dates);
     LedgerCopy ledger;
     addSampleRecords(ledger);
-    const QVariantMap params = {{s("category"), category}, {s("period"), period}};
+    const QVariantMap params = {{s("category"), category}, {s("direction"), direction}, {s("period"), period}};
     QCOMPARE(ledger.columns(store::sql::kCategoryRecordsInPeriod, params),
              (QStringList{s("日期"), s("方向"), s("项目"), s("金额"), s("备注")}));
     const Rows rows = ledger.rows(store::sql::kCategoryRecordsInPeriod, params);
     QCOMPARE(column(rows, 0), dates);
-    for (const QStringList &row : rows)
+    for (const QStringList &row : rows) {
+        QCOMPARE(row.at(1), direction);
         QCOMPARE(row.at(2), category);
+    }
 }
 
 void StoreStatementsTest::insertRecordRefusesABadDate()

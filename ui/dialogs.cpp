@@ -1,6 +1,5 @@
 #include "dialogs.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 
 namespace ui {
@@ -14,8 +13,6 @@ public:
         QMessageBox dialog(box.icon, box.caption, box.text, box.buttons);
         if (box.defaultButton != QMessageBox::NoButton)
             dialog.setDefaultButton(box.defaultButton);
-        if (QAbstractButton *ok = dialog.button(QMessageBox::Ok))
-            ok->setText(QStringLiteral("OK"));
         return QMessageBox::StandardButton(dialog.exec());
     }
 };

@@ -35,7 +35,8 @@ QMessageBox::StandardButton messageBox(const QString &caption, const QString &te
                                        QMessageBox::StandardButtons buttons,
                                        QMessageBox::Icon icon = QMessageBox::NoIcon,
                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-// The plain message window: the application title, the text, no icon, "OK".
+// The plain message window: the application title, the text, no icon, one OK
+// button (its text Qt's, in the program's language).
 void showMessage(const QString &text);
 // The default error display for an error that no handler caught.
 void showError(const QString &text);

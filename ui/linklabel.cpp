@@ -1,6 +1,8 @@
 #include "linklabel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace ui {
 
@@ -26,6 +28,26 @@ void LinkLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         underline();
+}
+
+// A CJK font puts its underline below the 13 pixels a link label has, where
+// it would be cut off: the line is drawn no lower than the label's last row.
+void LinkLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QFont plain = font();
+    plain.setUnderline(false);
+    painter.setFont(plain);
+    const QRect area = contentsRect();
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
+
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect drawn = metrics.boundingRect(area, flags, text());
+    const int y = qMin(drawn.top() + metrics.ascent() + metrics.underlinePos(), area.bottom());
+    painter.setPen(QPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()),
+                        metrics.lineWidth()));
+    painter.drawLine(drawn.left(), y, drawn.right(), y);
 }
 
 QColor LinkLabel::fontColor() const { return palette().color(QPalette::WindowText); }

@@ -5,6 +5,7 @@ namespace ui {
 
 // A label used as a link: fixed size, hand cursor, underlined text in its
 // own colour; tells of clicks and of the mouse entering, moving and leaving.
+// The text is plain; the underline is drawn inside the label's height.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void underline();
