@@ -104,7 +104,7 @@ void makeOlderLedger(const QString &path, const QList<QStringList> &records,
     store::Query insert(connection, QStringLiteral("older"));
     for (const QStringList &r : records)
         insert.executeWith(QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) values("
-                                          "(select ifnull(max(编号),0)+1 from shouzhi),:d,:w,:c,:a,:r)"),
+                                          "(select ifnull(max(编号),0)+1 from shouzhi),isodate(:d),:w,:c,money(:a),:r)"),
                            {{QStringLiteral("d"), r[0]}, {QStringLiteral("w"), r[1]}, {QStringLiteral("c"), r[2]},
                             {QStringLiteral("a"), r[3]}, {QStringLiteral("r"), r[4]}});
 }

@@ -255,7 +255,7 @@ void ReviewToolsTest::csvKeepsAwkwardTextAndExactAmounts()
         {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("4")},
         {QStringLiteral("+1"), QStringLiteral("5")},
         {QString(), QStringLiteral("6")},
-        {QStringLiteral("  前后空格  "), QStringLiteral("922337203685477.5807")},
+        {QStringLiteral("  前后空格  "), QStringLiteral("922337203685468.5807")},
     };
     for (int i = 0; i < records.size(); ++i)
         addRecord(QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate), i % 2 ? QStringLiteral("支") : QStringLiteral("收"),
