@@ -19,16 +19,9 @@
 #include <functional>
 
 using testing::ProgramUnderTest;
+using testing::child;
 
 namespace {
-
-template <typename T = QWidget> T *child(const ProgramUnderTest &p, const char *name)
-{
-    auto *found = p.program.form1->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // Shows a real box through the toolkit and reads its buttons' texts from
 // inside its loop, then closes it. Qt's Chinese texts carry the key of their

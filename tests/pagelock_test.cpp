@@ -13,16 +13,9 @@
 #include <QWheelEvent>
 
 using testing::ProgramUnderTest;
+using testing::child;
 
 namespace {
-
-template <typename T = QWidget> T *child(const ProgramUnderTest &p, const char *name)
-{
-    auto *found = p.program.form1->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 ui::PageControl *pages(const ProgramUnderTest &p) { return child<ui::PageControl>(p, "PageControl1"); }
 

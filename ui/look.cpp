@@ -30,7 +30,7 @@ QFont sansFont(int pixelSize)
     return font;
 }
 
-// Fusion with the Windows password character: a "*" for every character.
+// Fusion with the classic password character: a "*" for every character.
 class LookStyle : public QProxyStyle {
 public:
     LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}

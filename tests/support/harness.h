@@ -4,6 +4,7 @@
 // shell seam, and the program's objects made as the program entry makes them.
 #include "dialogs.h"
 #include "program.h"
+#include "Unit1.h"
 #include "shell.h"
 
 #include <QApplication>
@@ -91,6 +92,15 @@ public:
     app::Program program;
     bool started = false;
 };
+
+// A control of the main window by its object name; a missing one ends the suite.
+template <typename T = QWidget> T *child(const ProgramUnderTest &p, const char *name)
+{
+    auto *found = p.program.form1->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
 
 } // namespace testing
 
