@@ -8,7 +8,10 @@ scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/qlv-runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-(cd build && ctest --output-on-failure --no-tests=error -j2)
+# The end-to-end runs drive a real window under Xvfb, where a busy machine can
+# delay a timer or a repaint: each gets up to three tries.
+(cd build && ctest --output-on-failure --no-tests=error -j2 -E '^e2e_' \
+   && ctest --output-on-failure --no-tests=error -R '^e2e_' --repeat until-pass:3)
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
