@@ -441,18 +441,26 @@ int Query::rowOfKey(qint64 key) const
     RowStore counted;
     readInto(place, {{QStringLiteral("qlv_key"), key}}, counted);
     const int row = counted.size() == 1 ? int(counted.field(0, 0).integer) : -1;
-    return row >= 0 && row < count_ && value(row, fieldIndex(sql::kKeyColumn)).toLongLong() == key ? row : -1;
+    return row >= 0 && row < count_ && value(row, keyColumn()).toLongLong() == key ? row : -1;
 }
 
+// A result without the record number (a period's records) holds no key.
 int Query::walkToKey(qint64 key) const
 {
-    if (count_ > kWalkedRows)
+    const int column = keyColumn();
+    if (column < 0 || count_ > kWalkedRows)
         return -1;
-    const int column = fieldIndex(sql::kKeyColumn);
     for (int row = 0; row < count_; ++row)
         if (value(row, column).toLongLong() == key)
             return row;
     return -1;
+}
+
+int Query::keyColumn() const
+{
+    const auto key = std::find_if(columns_.cbegin(), columns_.cend(),
+                                  [](const Column &column) { return column.origin == sql::kKeyColumn; });
+    return key == columns_.cend() ? -1 : int(key - columns_.cbegin());
 }
 
 QString Query::fieldText(const QString &name) const

@@ -129,6 +129,7 @@ private:
     RowStore::Field field(int row, int column) const;
     QString shownText(const RowStore::Field &field, int column) const;
     int walkToKey(qint64 key) const;
+    int keyColumn() const; // -1 when the result lacks the record number
     void forgetRows();
     void takeOutRow(int row);
     void requireOpen() const;
