@@ -5,16 +5,11 @@
 
 namespace app {
 
-// Reads no further than the row it looks for.
 void reopenAt(store::Query &query, qint64 key)
 {
     query.open();
-    for (int row = 0; row < query.recordCount(); ++row) {
-        if (query.value(row, 0).toLongLong() == key) {
-            query.setCurrentRow(row);
-            return;
-        }
-    }
+    if (const int row = query.rowOfKey(key); row >= 0)
+        query.setCurrentRow(row);
 }
 
 DeletionUndo::DeletionUndo(QObject *parent) : QObject(parent) {}

@@ -4,7 +4,8 @@
 // Jet file is read by READER, by default qlv-jetread beside this program).
 // Each run copies into a fresh starter ledger in a temporary folder; the
 // figures are the reading (the child process and the table in memory) and
-// the copy into the ledger, in seconds.
+// the copy into the ledger, in seconds of clock and of this process's
+// processor time (the machine may be shared).
 #include "connection.h"
 #include "error.h"
 #include "ledgerfile.h"
@@ -18,10 +19,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 double secondsSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+double processorSecondsSince(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
 } // namespace
 
@@ -53,10 +57,11 @@ int main(int argc, char *argv[])
         const double reading = secondsSince(timer);
 
         timer.restart();
+        const std::clock_t processorStart = std::clock();
         const qint64 copied = store::copyOlderRecords(records, ledger, keepGoing);
         const double copying = secondsSince(timer);
-        std::printf("%s: %d records read in %.2f s, %lld copied in %.2f s\n", argv[1], count, reading,
-                    static_cast<long long>(copied), copying);
+        std::printf("%s: %d records read in %.2f s, %lld copied in %.2f s (processor %.2f s)\n", argv[1], count,
+                    reading, static_cast<long long>(copied), copying, processorSecondsSince(processorStart));
         return copied == count ? 0 : 1;
     } catch (const store::Error &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.text()));

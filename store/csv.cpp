@@ -95,15 +95,14 @@ bool writeCsv(Connection &connection, const QString &statement, const QVariantMa
     }
     CsvFile file(path);
     file.addLine(line);
-    for (int row = 0; row < source.recordCount(); ++row) {
-        line.clear();
-        for (const int field : fields)
-            line << source.text(row, field);
-        file.addLine(line);
-        if ((row + 1) % kRowsPerChunk == 0 && progress && !progress(row + 1)) {
-            file.cancel();
-            return false;
-        }
+    qint64 written = 0;
+    const bool complete = source.readForward(fields, [&](const QStringList &texts) {
+        file.addLine(texts);
+        return ++written % kRowsPerChunk != 0 || !progress || progress(written);
+    });
+    if (!complete) {
+        file.cancel();
+        return false;
     }
     file.commit();
     return true;

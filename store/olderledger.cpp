@@ -241,23 +241,22 @@ qint64 copyOlderRecords(Query &older, Connection &ledger, const KeepGoing &keepG
     static const QString names[kRecordFields] = {QStringLiteral("日期"), QStringLiteral("方向"),
                                                  QStringLiteral("项目"), QStringLiteral("金额"),
                                                  QStringLiteral("备注")};
-    int columns[kRecordFields];
-    for (int i = 0; i < kRecordFields; ++i)
-        columns[i] = older.fieldIndex(names[i]);
-    // Counted before the copy: a ledger that imports its own file doubles once.
-    const int count = older.recordCount();
+    std::vector<int> columns;
+    for (const QString &name : names)
+        columns.push_back(older.fieldIndex(name));
+    // One statement reads the file as it was when the copy began: a ledger
+    // that imports its own file doubles once.
     BulkAppend bulk(ledger);
-    for (int row = 0; row < count; ++row) {
-        auto text = [&](int i) { return older.text(row, columns[i]); };
+    qint64 count = 0;
+    const bool complete = older.readForward(columns, [&](const QStringList &texts) {
         try {
-            bulk.add(text(0), text(1), text(2), text(3), text(4));
+            bulk.add(texts[0], texts[1], texts[2], texts[3], texts[4]);
         } catch (const Error &refused) {
-            throw Error(QStringLiteral("第 %1 条历史记录不能导入，没有导入任何记录：%2").arg(row + 1).arg(refused.text()));
+            throw Error(QStringLiteral("第 %1 条历史记录不能导入，没有导入任何记录：%2").arg(count + 1).arg(refused.text()));
         }
-        if ((row + 1) % 1000 == 0 && !keepGoing(row + 1))
-            throw Cancelled();
-    }
-    if (!keepGoing(count))
+        return ++count % 1000 != 0 || keepGoing(count);
+    });
+    if (!complete || !keepGoing(count))
         throw Cancelled();
     bulk.commit();
     return count;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <memory>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
@@ -31,6 +32,11 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
 }
+
+struct Finalize {
+    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 QString columnText(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
@@ -362,9 +368,10 @@ int Query::fieldIndex(const QString &name) const
     throw Error(QStringLiteral("%1: 找不到字段“%2”").arg(objectName(), name));
 }
 
-QString Query::text(int row, int column) const
+QString Query::text(int row, int column) const { return shownText(field(row, column), column); }
+
+QString Query::shownText(const RowStore::Field &field, int column) const
 {
-    const RowStore::Field field = this->field(row, column);
     switch (field.type) {
     case RowStore::Type::Null:
         return QString();
@@ -401,6 +408,59 @@ QVariant Query::value(int row, int column) const
         return field.text;
     }
     return QVariant();
+}
+
+bool Query::readForward(const std::vector<int> &columns,
+                        const std::function<bool(const QStringList &)> &row) const
+{
+    requireOpen();
+    const Statement stmt(prepare(sql()));
+    bindParams(stmt.get());
+    QStringList texts;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        texts.clear();
+        for (const int column : columns)
+            texts << shownText(RowStore::fieldOf(stmt.get(), column), column);
+        if (!row(texts))
+            return false;
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("不能读取结果"));
+    return true;
+}
+
+// The count is checked against the row it names: a record another program
+// moved since the result was counted is not found rather than misplaced.
+int Query::rowOfKey(qint64 key) const
+{
+    requireOpen();
+    const QString place = sql::placeOf(sql());
+    if (place.isEmpty())
+        return walkToKey(key);
+    RowStore counted;
+    readInto(place, {{QStringLiteral("qlv_key"), key}}, counted);
+    const int row = counted.size() == 1 ? int(counted.field(0, 0).integer) : -1;
+    return row >= 0 && row < count_ && value(row, keyColumn()).toLongLong() == key ? row : -1;
+}
+
+// A result without the record number (a period's records) holds no key.
+int Query::walkToKey(qint64 key) const
+{
+    const int column = keyColumn();
+    if (column < 0 || count_ > kWalkedRows)
+        return -1;
+    for (int row = 0; row < count_; ++row)
+        if (value(row, column).toLongLong() == key)
+            return row;
+    return -1;
+}
+
+int Query::keyColumn() const
+{
+    const auto key = std::find_if(columns_.cbegin(), columns_.cend(),
+                                  [](const Column &column) { return column.origin == sql::kKeyColumn; });
+    return key == columns_.cend() ? -1 : int(key - columns_.cbegin());
 }
 
 QString Query::fieldText(const QString &name) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,16 @@ public:
     QString text(int row, int column) const;
     QVariant value(int row, int column) const;
 
+    // --- reading a whole result once ---
+    // Runs the statement anew and steps it from its first row to its last,
+    // handing row the texts of those columns as text() shows them; false
+    // from row stops. One statement, finished before this returns, however
+    // it ends. Returns whether every row was handed over.
+    bool readForward(const std::vector<int> &columns, const std::function<bool(const QStringList &)> &row) const;
+    // The row of the result that holds the record with that key, found by
+    // counting the rows before it; -1 when the result does not hold it.
+    int rowOfKey(qint64 key) const;
+
     // --- writes through the result ---
     void append();
     void setFieldText(int position, const QString &text);
@@ -116,6 +127,9 @@ private:
     void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
     const Window &windowOf(int row) const;
     RowStore::Field field(int row, int column) const;
+    QString shownText(const RowStore::Field &field, int column) const;
+    int walkToKey(qint64 key) const;
+    int keyColumn() const; // -1 when the result lacks the record number
     void forgetRows();
     void takeOutRow(int row);
     void requireOpen() const;
@@ -127,6 +141,8 @@ private:
 
     static constexpr int kWindowRows = 128;
     static constexpr size_t kWindowsKept = 16;
+    // A result no placed count can enter is walked for a key only when it is this short.
+    static constexpr int kWalkedRows = 4 * kWindowRows;
 
     Connection &connection_;
     QStringList lines_;

@@ -100,6 +100,28 @@ void RowStore::appendFrom(sqlite3_stmt *stmt, int columnCount)
     rows_.push_back(place);
 }
 
+RowStore::Field RowStore::fieldOf(sqlite3_stmt *stmt, int column)
+{
+    Field field;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        field.type = Type::Integer;
+        field.integer = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        field.type = Type::Real;
+        field.real = sqlite3_column_double(stmt, column);
+        break;
+    default:
+        field.type = Type::Text;
+        field.text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                       sqlite3_column_bytes(stmt, column));
+    }
+    return field;
+}
+
 RowStore::Field RowStore::field(size_t row, int column) const
 {
     const Place place = rows_[row];

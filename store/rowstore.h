@@ -24,6 +24,8 @@ public:
     size_t size() const { return rows_.size(); }
     void appendFrom(sqlite3_stmt *stmt, int columnCount);
     Field field(size_t row, int column) const;
+    // One field of the statement's current row, as field() gives it back once stored.
+    static Field fieldOf(sqlite3_stmt *stmt, int column);
 
 private:
     struct Place {

@@ -451,6 +451,23 @@ const DaySeek *daySeekOf(const QString &statement)
     return statement == kAllRecords ? &allRecords : nullptr;
 }
 
+// The list of every record counts the earlier days by the day totals; a
+// search counts its own rows that come before the record.
+QString placeOf(const QString &statement)
+{
+    if (statement == kAllRecords)
+        return QStringLiteral(
+            "select (select ifnull(sum(笔数),0) from rihuizong where 日期 > r.日期)"
+            " + (select count(*) from shouzhi where 日期 = r.日期 and 编号 > r.编号)"
+            " from shouzhi r where 编号 = :qlv_key");
+    if (statement == kSearchRemark)
+        return QStringLiteral(
+                   "select count(*) from (\n%1\n) s, (select 日期 from shouzhi where 编号 = :qlv_key) r"
+                   " where s.日期 > r.日期 or (s.日期 = r.日期 and s.编号 > :qlv_key)")
+            .arg(statement);
+    return {};
+}
+
 const QString kKeyColumn = QStringLiteral("编号");
 
 namespace {

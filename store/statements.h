@@ -87,6 +87,9 @@ struct DaySeek {
 };
 // Null for a statement that cannot be entered so.
 const DaySeek *daySeekOf(const QString &statement);
+// The number of rows before the record :qlv_key in a list of records newest
+// first (no row when the ledger lacks it); empty for any other statement.
+QString placeOf(const QString &statement);
 
 // --- Writes through an open result -------------------------------------------------
 // The key column that identifies a row for deletion, and what fills it on append.

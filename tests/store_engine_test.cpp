@@ -28,6 +28,8 @@ private slots:
     void namedParameters();
     void navigation_data();
     void navigation();
+    void rowOfKeyIsWhereTheResultShowsIt_data();
+    void rowOfKeyIsWhereTheResultShowsIt();
     void nullFieldIsEmptyTextAndNullValue();
     void missingFieldIsRefusedByName();
     void deleteCurrentRemovesTheRowAtOnce();
@@ -131,6 +133,47 @@ void StoreEngineTest::navigation()
     QCOMPARE(q.currentRow(), 0);
 }
 
+void StoreEngineTest::rowOfKeyIsWhereTheResultShowsIt_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("keyword");
+    QTest::newRow("every record") << store::sql::kAllRecords << QString();
+    QTest::newRow("a search") << store::sql::kSearchRemark << QStringLiteral("午饭");
+    QTest::newRow("another short result, walked")
+        << QStringLiteral("select * from shouzhi where 编号 > 400 order by 编号") << QString();
+    QTest::newRow("a result without the record number")
+        << store::sql::kCategoryRecordsInPeriod << QString();
+}
+
+// Several records a day over several windows, so that both the days before
+// and the records of the same day count.
+void StoreEngineTest::rowOfKeyIsWhereTheResultShowsIt()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, keyword);
+    LedgerCopy ledger;
+    store::Query &q = ledger.query;
+    q.executeWith(QStringLiteral(
+        "insert into shouzhi(编号,日期,方向,项目,金额,备注) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+        "select i, date('2024-01-01', '+' || (i % 37) || ' days'), '支', '餐饮', i * 10000, "
+        "case when i % 3 = 0 then '午饭' else '地铁' end from n"));
+    q.openWith(statement, {{QStringLiteral("keyword"), keyword},
+                           {QStringLiteral("category"), QStringLiteral("餐饮")},
+                           {QStringLiteral("direction"), QStringLiteral("支")},
+                           {QStringLiteral("period"), QStringLiteral("2024-01")}});
+    QVERIFY(q.recordCount() > 128);
+    if (q.fieldName(0) != store::sql::kKeyColumn) {
+        QCOMPARE(q.rowOfKey(1), -1);
+        return;
+    }
+    for (int row = 0; row < q.recordCount(); ++row)
+        QCOMPARE(q.rowOfKey(q.value(row, 0).toLongLong()), row);
+    QCOMPARE(q.rowOfKey(601), -1); // not in the ledger
+    if (!keyword.isEmpty())
+        QCOMPARE(q.rowOfKey(1), -1); // in the ledger, not in the result
+}
+
 void StoreEngineTest::nullFieldIsEmptyTextAndNullValue()
 {
     LedgerCopy ledger;
@@ -227,7 +270,7 @@ void StoreEngineTest::deleteGoesByTheRecordKey()
     q.openWith(store::sql::kCategoryRecordsInPeriod,
                {{QStringLiteral("category"), QStringLiteral("交通")},
                 {QStringLiteral("direction"), QStringLiteral("支")},
-                {QStringLiteral("period"), QStringLiteral("2024")}});
+                {QStringLiteral("period"), QStringLiteral("2024-01")}});
     QVERIFY_THROWS_EXCEPTION(store::Error, q.deleteCurrent());
     q.openWith(store::sql::kAllRecords);
     q.next();
