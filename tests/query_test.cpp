@@ -83,14 +83,14 @@ QList<QStringList> plainRows(const ProgramUnderTest &p, const QString &statement
 // The rows in view, from the top one on.
 QList<QStringList> rowsInView(ui::DBGrid *g, int &top)
 {
-    top = g->rowAt(0);
-    const int bottom = g->rowAt(g->viewport()->height() - 1);
-    const int last = bottom < 0 ? g->model()->rowCount() - 1 : bottom;
+    top = g->resultRowAt(0);
+    const int bottom = g->resultRowAt(g->viewport()->height() - 1);
+    const int last = bottom < 0 ? g->rowCount() - 1 : bottom;
     QList<QStringList> rows;
     for (int row = top; row <= last; ++row) {
         QStringList texts;
         for (int column = 0; column < g->model()->columnCount(); ++column)
-            texts << g->model()->index(row, column).data().toString();
+            texts << g->cellText(row, column);
         rows << texts;
     }
     return rows;
@@ -104,7 +104,7 @@ void checkView(const ProgramUnderTest &p, const QString &statement, const QVaria
     const QList<QStringList> shown = rowsInView(g, top);
     QVERIFY(shown.size() > 5);
     QCOMPARE(shown, plainRows(p, statement, top, int(shown.size()), params));
-    QCOMPARE(g->currentIndex().row(), DataModule2->ADOQuery_chaxun.currentRow());
+    QCOMPARE(g->currentRow(), DataModule2->ADOQuery_chaxun.currentRow());
 }
 
 // Logged in, the records entered, the query page in front.
@@ -183,7 +183,7 @@ void QueryTest::countsEveryRowAtOnce()
     }
     showTab(p, "TabSheet2");
     // Every row counts from the start; the scroll bar spans them all.
-    QCOMPARE(grid(p)->model()->rowCount(), 2000);
+    QCOMPARE(grid(p)->rowCount(), 2000);
     QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 2000);
     QVERIFY(grid(p)->verticalScrollBar()->maximum() > 1900);
 }
@@ -304,7 +304,7 @@ void QueryTest::deleteOnAnEmptyList()
     QFETCH(int, answer);
     ProgramUnderTest p;
     openPage(p, false);
-    QCOMPARE(grid(p)->model()->rowCount(), 1); // the blank line
+    QCOMPARE(grid(p)->rowCount(), 1); // the blank line
     p.dialogs.answers = {QMessageBox::Yes, QMessageBox::StandardButton(answer)};
     QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
 
@@ -314,7 +314,7 @@ void QueryTest::deleteOnAnEmptyList()
     QCOMPARE(failed.caption, QStringLiteral("警告"));
     QCOMPARE(failed.buttons, QMessageBox::Retry | QMessageBox::Cancel);
     QCOMPARE(failed.icon, QMessageBox::NoIcon);
-    QCOMPARE(grid(p)->model()->rowCount(), 1);
+    QCOMPARE(grid(p)->rowCount(), 1);
 }
 
 void QueryTest::ctrlDeleteDeletesWithoutAsking()
@@ -459,11 +459,11 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
     QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kDeleted}));
 
     QCOMPARE(recordsInLedger(p), kLongList - 1);
-    QCOMPARE(grid(p)->model()->rowCount(), kLongList - 1);
+    QCOMPARE(grid(p)->rowCount(), kLongList - 1);
     QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), kLongList - 1);
     const int current = std::min(row, kLongList - 2);
     QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), current);
-    QCOMPARE(grid(p)->currentIndex().row(), current);
+    QCOMPARE(grid(p)->currentRow(), current);
     QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), neighbour.value(4));
     checkView(p, store::sql::kAllRecords);
 }
@@ -477,7 +477,7 @@ void QueryTest::searchThenCtrlEndShowsTheOldestMatch()
     searchBox(p)->setText(QStringLiteral("整"));
     QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
     const QVariantMap keyword = {{QStringLiteral("keyword"), QStringLiteral("整")}};
-    QCOMPARE(grid(p)->model()->rowCount(), kLongList / 5);
+    QCOMPARE(grid(p)->rowCount(), kLongList / 5);
     grid(p)->setFocus();
     QTest::keyClick(grid(p), Qt::Key_End, Qt::ControlModifier);
     const QList<QStringList> oldest = plainRows(p, store::sql::kSearchRemark, kLongList / 5 - 1, 1, keyword);
