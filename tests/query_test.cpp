@@ -5,10 +5,12 @@
 #include "look.h"
 #include "settings.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -138,6 +140,7 @@ private slots:
     void keysMoveOverTheWholeList_data();
     void keysMoveOverTheWholeList();
     void scrollBarJumpShowsThatPlace();
+    void gridHoldsOnlyTheRowsInView();
     void deleteInALongListKeepsTheNeighbour_data();
     void deleteInALongListKeepsTheNeighbour();
     void searchThenCtrlEndShowsTheOldestMatch();
@@ -435,6 +438,41 @@ void QueryTest::scrollBarJumpShowsThatPlace()
     QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), top + 2);
     QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")),
              plainRows(p, store::sql::kAllRecords, top + 2, 1).front().value(4));
+}
+
+void QueryTest::gridHoldsOnlyTheRowsInView()
+{
+    ProgramUnderTest p;
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+    ui::DBGrid *g = grid(p);
+    QScrollBar *bar = g->verticalScrollBar();
+    const int inView = bar->pageStep();
+    QVERIFY(inView > 5);
+    QCOMPARE(bar->maximum(), kLongList - inView);
+    QVERIFY(g->model()->rowCount() <= inView + 2);
+
+    // The current row set from code is scrolled into view, marked by the indicator alone.
+    DataModule2->ADOQuery_chaxun.setCurrentRow(2000);
+    int top = 0;
+    rowsInView(g, top);
+    QVERIFY(top <= 2000 && 2000 < top + inView);
+    for (int section = 0; section < g->model()->rowCount(); ++section)
+        QCOMPARE(g->model()->headerData(section, Qt::Vertical).toString(),
+                 top + section == 2000 ? QStringLiteral("▶") : QString());
+    checkView(p, store::sql::kAllRecords);
+
+    // The wheel scrolls by lines; the current row stays.
+    const QPoint at = g->viewport()->rect().center();
+    QWheelEvent wheel(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g->viewport(), &wheel);
+    int scrolled = 0;
+    rowsInView(g, scrolled);
+    QCOMPARE(scrolled, top + QApplication::wheelScrollLines());
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), 2000);
+    QCOMPARE(g->drawnCell(2000, 1).state & ui::DBGrid::Selected, int(ui::DBGrid::Selected));
 }
 
 void QueryTest::deleteInALongListKeepsTheNeighbour_data()

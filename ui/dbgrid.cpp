@@ -437,7 +437,12 @@ bool DBGrid::moveCurrent(QKeyEvent *event)
         return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     int row = std::min(q->currentRow(), last);
-    switch (event->key()) {
+    const int key = event->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || (!ctrl && (key == Qt::Key_Home || key == Qt::Key_End))) {
+        bringIntoView(row); // the base class moves along the current row, once it is in view
+        return false;
+    }
+    switch (key) {
     case Qt::Key_Up: --row; break;
     case Qt::Key_Down: ++row; break;
     case Qt::Key_PageUp: row -= rowsInView(); break;
@@ -446,8 +451,6 @@ bool DBGrid::moveCurrent(QKeyEvent *event)
     case Qt::Key_End: row = last; break;
     default: return false;
     }
-    if (!ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End))
-        return false; // to the first or last column, as the base class does
     q->setCurrentRow(std::clamp(row, 0, last));
     bringIntoView(q->currentRow()); // also when the row stays, in case it was scrolled away
     return true;
