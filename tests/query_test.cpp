@@ -82,6 +82,14 @@ QList<QStringList> plainRows(const ProgramUnderTest &p, const QString &statement
                          params);
 }
 
+// Logged in, the long list entered, the query page in front.
+void openLongList(ProgramUnderTest &p)
+{
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+}
+
 // The rows in view, from the top one on.
 QList<QStringList> rowsInView(ui::DBGrid *g, int &top)
 {
@@ -406,9 +414,7 @@ void QueryTest::keysMoveOverTheWholeList()
     QFETCH(QList<int>, keys);
     QFETCH(int, current);
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     ui::DBGrid *g = grid(p);
     g->setFocus();
     for (const int key : keys)
@@ -423,9 +429,7 @@ void QueryTest::keysMoveOverTheWholeList()
 void QueryTest::scrollBarJumpShowsThatPlace()
 {
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     ui::DBGrid *g = grid(p);
     QScrollBar *bar = g->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
@@ -443,9 +447,7 @@ void QueryTest::scrollBarJumpShowsThatPlace()
 void QueryTest::gridHoldsOnlyTheRowsInView()
 {
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     ui::DBGrid *g = grid(p);
     QScrollBar *bar = g->verticalScrollBar();
     const int inView = bar->pageStep();
@@ -487,9 +489,7 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
 {
     QFETCH(int, row);
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     clickCell(grid(p), row, 1);
     const QStringList neighbour = plainRows(p, store::sql::kAllRecords, row == kLongList - 1 ? row - 1 : row + 1, 1).front();
     p.dialogs.answers = {QMessageBox::Yes};
@@ -509,9 +509,7 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
 void QueryTest::searchThenCtrlEndShowsTheOldestMatch()
 {
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     searchBox(p)->setText(QStringLiteral("整"));
     QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
     const QVariantMap keyword = {{QStringLiteral("keyword"), QStringLiteral("整")}};

@@ -279,13 +279,8 @@ int DBGrid::rowsInView() const
 
 void DBGrid::bringIntoView(int row)
 {
-    const int top = model_->firstRow();
-    if (row < top)
-        showFrom(row);
-    else if (row >= top + rowsInView())
-        showFrom(row - rowsInView() + 1);
-    else
-        showFrom(top);
+    // The least move that shows the row whole.
+    showFrom(std::clamp(model_->firstRow(), row - rowsInView() + 1, row));
 }
 
 void DBGrid::showFrom(int top)
@@ -345,12 +340,12 @@ void DBGrid::markCurrent()
 
 void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    Q_UNUSED(hint) // rows come into view whole, the least move away
     if (!index.isValid())
         return;
     if (!following_ && !model_->shifting())
         bringIntoView(model_->resultRow(index.row()));
     // The window's top row is always in view: only the columns scroll.
-    Q_UNUSED(hint)
     QTableView::scrollTo(model_->index(0, index.column()));
 }
 

@@ -115,6 +115,7 @@ public:
     QString cellText(int row, int column) const;
     // Scrolls the result's row into view; the cell's rectangle in the viewport.
     QRect showCell(int row, int column);
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // The colours a cell gets before the draw hook runs.
     Cell defaultCell(int row, int column) const;
     // The colours a cell is drawn with: the default, then the hook.
@@ -128,7 +129,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
