@@ -81,10 +81,7 @@ struct CategoryPages : ProgramUnderTest {
 
     void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) const
     {
-        const QModelIndex index = grid()->model()->index(row, 1);
-        grid()->scrollTo(index);
-        const QRect cell = grid()->visualRect(index);
-        QTest::mouseClick(grid()->viewport(), button, {}, cell.center());
+        QTest::mouseClick(grid()->viewport(), button, {}, grid()->showCell(row, 1).center());
     }
 
     // Clicks the category's row, chooses a number and saves.
@@ -364,7 +361,7 @@ void CategoriesTest::orderingGridListsEveryCategoryOnEachShow()
     p.showOrdering();
     const int row = p.gridRowOf(kExpense, QStringLiteral("早餐"));
     QCOMPARE(p.gridRows().value(row - 1).value(1), QStringLiteral("餐饮"));
-    QCOMPARE(p.grid()->currentIndex().row(), 0);
+    QCOMPARE(p.grid()->currentRow(), 0);
 
     // Shown again with the maintenance page, as its selected sub-page.
     ui::showPage(control(p, "TabSheet1"));
@@ -415,7 +412,7 @@ void CategoriesTest::onlyALeftClickOnADataCellTakesTheRow()
     p.clickRow(0);
     const QStringList taken{p.label("Label44"), p.label("Label45"), p.numberBox()->currentText()};
     const int target = p.gridRowOf(kIncome, QStringLiteral("奖金"));
-    p.grid()->scrollTo(p.grid()->model()->index(target, 0));
+    const QRect cell = p.grid()->showCell(target, 0);
     QHeaderView *titles = p.grid()->horizontalHeader();
     QHeaderView *indicator = p.grid()->verticalHeader();
     if (how == QStringLiteral("title"))
@@ -423,7 +420,7 @@ void CategoriesTest::onlyALeftClickOnADataCellTakesTheRow()
                           QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
     else if (how == QStringLiteral("indicator"))
         QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
-                          QPoint(indicator->width() / 2, indicator->sectionViewportPosition(target) + 3));
+                          QPoint(indicator->width() / 2, cell.top() + 3));
     else if (how == QStringLiteral("right"))
         p.clickRow(target, Qt::RightButton);
     else
@@ -431,7 +428,7 @@ void CategoriesTest::onlyALeftClickOnADataCellTakesTheRow()
             QTest::keyClick(p.grid(), Qt::Key_Down);
     QCOMPARE((QStringList{p.label("Label44"), p.label("Label45"), p.numberBox()->currentText()}), taken);
     if (how == QStringLiteral("keyboard"))
-        QCOMPARE(p.grid()->currentIndex().row(), target);
+        QCOMPARE(p.grid()->currentRow(), target);
 }
 
 void CategoriesTest::savingRenumbersAndOrdersTheEntryList()

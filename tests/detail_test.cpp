@@ -230,7 +230,7 @@ void DetailTest::anEmptyBreakdownListsNoRecord()
 {
     ProgramUnderTest p;
     openStatistics(p, {});
-    QCOMPARE(breakdownGrid(p)->model()->rowCount(), 1); // the blank line
+    QCOMPARE(breakdownGrid(p)->rowCount(), 1); // the blank line
     addRecord(QStringLiteral("2024-06-01"), QStringLiteral("支"), QString(), QStringLiteral("5"),
               QStringLiteral("没有项目"));
     addRecord(QStringLiteral("2024-06-02"), QStringLiteral("支"), QStringLiteral("餐饮"), QStringLiteral("6"),

@@ -5,10 +5,12 @@
 #include "look.h"
 #include "settings.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -80,17 +82,25 @@ QList<QStringList> plainRows(const ProgramUnderTest &p, const QString &statement
                          params);
 }
 
+// Logged in, the long list entered, the query page in front.
+void openLongList(ProgramUnderTest &p)
+{
+    p.login();
+    addLongList();
+    showTab(p, "TabSheet2");
+}
+
 // The rows in view, from the top one on.
 QList<QStringList> rowsInView(ui::DBGrid *g, int &top)
 {
-    top = g->rowAt(0);
-    const int bottom = g->rowAt(g->viewport()->height() - 1);
-    const int last = bottom < 0 ? g->model()->rowCount() - 1 : bottom;
+    top = g->resultRowAt(0);
+    const int bottom = g->resultRowAt(g->viewport()->height() - 1);
+    const int last = bottom < 0 ? g->rowCount() - 1 : bottom;
     QList<QStringList> rows;
     for (int row = top; row <= last; ++row) {
         QStringList texts;
         for (int column = 0; column < g->model()->columnCount(); ++column)
-            texts << g->model()->index(row, column).data().toString();
+            texts << g->cellText(row, column);
         rows << texts;
     }
     return rows;
@@ -104,7 +114,7 @@ void checkView(const ProgramUnderTest &p, const QString &statement, const QVaria
     const QList<QStringList> shown = rowsInView(g, top);
     QVERIFY(shown.size() > 5);
     QCOMPARE(shown, plainRows(p, statement, top, int(shown.size()), params));
-    QCOMPARE(g->currentIndex().row(), DataModule2->ADOQuery_chaxun.currentRow());
+    QCOMPARE(g->currentRow(), DataModule2->ADOQuery_chaxun.currentRow());
 }
 
 // Logged in, the records entered, the query page in front.
@@ -138,6 +148,7 @@ private slots:
     void keysMoveOverTheWholeList_data();
     void keysMoveOverTheWholeList();
     void scrollBarJumpShowsThatPlace();
+    void gridHoldsOnlyTheRowsInView();
     void deleteInALongListKeepsTheNeighbour_data();
     void deleteInALongListKeepsTheNeighbour();
     void searchThenCtrlEndShowsTheOldestMatch();
@@ -183,7 +194,7 @@ void QueryTest::countsEveryRowAtOnce()
     }
     showTab(p, "TabSheet2");
     // Every row counts from the start; the scroll bar spans them all.
-    QCOMPARE(grid(p)->model()->rowCount(), 2000);
+    QCOMPARE(grid(p)->rowCount(), 2000);
     QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), 2000);
     QVERIFY(grid(p)->verticalScrollBar()->maximum() > 1900);
 }
@@ -304,7 +315,7 @@ void QueryTest::deleteOnAnEmptyList()
     QFETCH(int, answer);
     ProgramUnderTest p;
     openPage(p, false);
-    QCOMPARE(grid(p)->model()->rowCount(), 1); // the blank line
+    QCOMPARE(grid(p)->rowCount(), 1); // the blank line
     p.dialogs.answers = {QMessageBox::Yes, QMessageBox::StandardButton(answer)};
     QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
 
@@ -314,7 +325,7 @@ void QueryTest::deleteOnAnEmptyList()
     QCOMPARE(failed.caption, QStringLiteral("警告"));
     QCOMPARE(failed.buttons, QMessageBox::Retry | QMessageBox::Cancel);
     QCOMPARE(failed.icon, QMessageBox::NoIcon);
-    QCOMPARE(grid(p)->model()->rowCount(), 1);
+    QCOMPARE(grid(p)->rowCount(), 1);
 }
 
 void QueryTest::ctrlDeleteDeletesWithoutAsking()
@@ -403,9 +414,7 @@ void QueryTest::keysMoveOverTheWholeList()
     QFETCH(QList<int>, keys);
     QFETCH(int, current);
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     ui::DBGrid *g = grid(p);
     g->setFocus();
     for (const int key : keys)
@@ -420,9 +429,7 @@ void QueryTest::keysMoveOverTheWholeList()
 void QueryTest::scrollBarJumpShowsThatPlace()
 {
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     ui::DBGrid *g = grid(p);
     QScrollBar *bar = g->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
@@ -437,6 +444,39 @@ void QueryTest::scrollBarJumpShowsThatPlace()
              plainRows(p, store::sql::kAllRecords, top + 2, 1).front().value(4));
 }
 
+void QueryTest::gridHoldsOnlyTheRowsInView()
+{
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    QScrollBar *bar = g->verticalScrollBar();
+    const int inView = bar->pageStep();
+    QVERIFY(inView > 5);
+    QCOMPARE(bar->maximum(), kLongList - inView);
+    QVERIFY(g->model()->rowCount() <= inView + 2);
+
+    // The current row set from code is scrolled into view, marked by the indicator alone.
+    DataModule2->ADOQuery_chaxun.setCurrentRow(2000);
+    int top = 0;
+    rowsInView(g, top);
+    QVERIFY(top <= 2000 && 2000 < top + inView);
+    for (int section = 0; section < g->model()->rowCount(); ++section)
+        QCOMPARE(g->model()->headerData(section, Qt::Vertical).toString(),
+                 top + section == 2000 ? QStringLiteral("▶") : QString());
+    checkView(p, store::sql::kAllRecords);
+
+    // The wheel scrolls by lines; the current row stays.
+    const QPoint at = g->viewport()->rect().center();
+    QWheelEvent wheel(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g->viewport(), &wheel);
+    int scrolled = 0;
+    rowsInView(g, scrolled);
+    QCOMPARE(scrolled, top + QApplication::wheelScrollLines());
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), 2000);
+    QCOMPARE(g->drawnCell(2000, 1).state & ui::DBGrid::Selected, int(ui::DBGrid::Selected));
+}
+
 void QueryTest::deleteInALongListKeepsTheNeighbour_data()
 {
     QTest::addColumn<int>("row");
@@ -449,9 +489,7 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
 {
     QFETCH(int, row);
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     clickCell(grid(p), row, 1);
     const QStringList neighbour = plainRows(p, store::sql::kAllRecords, row == kLongList - 1 ? row - 1 : row + 1, 1).front();
     p.dialogs.answers = {QMessageBox::Yes};
@@ -459,11 +497,11 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
     QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kDeleted}));
 
     QCOMPARE(recordsInLedger(p), kLongList - 1);
-    QCOMPARE(grid(p)->model()->rowCount(), kLongList - 1);
+    QCOMPARE(grid(p)->rowCount(), kLongList - 1);
     QCOMPARE(DataModule2->ADOQuery_chaxun.recordCount(), kLongList - 1);
     const int current = std::min(row, kLongList - 2);
     QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), current);
-    QCOMPARE(grid(p)->currentIndex().row(), current);
+    QCOMPARE(grid(p)->currentRow(), current);
     QCOMPARE(DataModule2->ADOQuery_chaxun.fieldText(QStringLiteral("备注")), neighbour.value(4));
     checkView(p, store::sql::kAllRecords);
 }
@@ -471,13 +509,11 @@ void QueryTest::deleteInALongListKeepsTheNeighbour()
 void QueryTest::searchThenCtrlEndShowsTheOldestMatch()
 {
     ProgramUnderTest p;
-    p.login();
-    addLongList();
-    showTab(p, "TabSheet2");
+    openLongList(p);
     searchBox(p)->setText(QStringLiteral("整"));
     QTest::mouseClick(control(p, "Button14"), Qt::LeftButton);
     const QVariantMap keyword = {{QStringLiteral("keyword"), QStringLiteral("整")}};
-    QCOMPARE(grid(p)->model()->rowCount(), kLongList / 5);
+    QCOMPARE(grid(p)->rowCount(), kLongList / 5);
     grid(p)->setFocus();
     QTest::keyClick(grid(p), Qt::Key_End, Qt::ControlModifier);
     const QList<QStringList> oldest = plainRows(p, store::sql::kSearchRemark, kLongList / 5 - 1, 1, keyword);

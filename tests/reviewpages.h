@@ -50,14 +50,13 @@ inline void showTab(const testing::ProgramUnderTest &p, const char *page)
 // Every row the grid's query holds, as the grid shows them; none for the blank line.
 inline QList<QStringList> shownRows(ui::DBGrid *grid)
 {
-    QAbstractItemModel *model = grid->model();
     QList<QStringList> rows;
     if (grid->queryModel()->showsBlankRow())
         return rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
+    for (int row = 0; row < grid->rowCount(); ++row) {
         QStringList texts;
-        for (int column = 0; column < model->columnCount(); ++column)
-            texts << model->index(row, column).data().toString();
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            texts << grid->cellText(row, column);
         rows << texts;
     }
     return rows;
@@ -89,9 +88,7 @@ inline QList<int> widths(ui::DBGrid *grid)
 
 inline void clickCell(ui::DBGrid *grid, int row, int column)
 {
-    grid->scrollTo(grid->model()->index(row, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(row, column)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->showCell(row, column).center());
 }
 
 // A click on the period totals line of that period and direction.

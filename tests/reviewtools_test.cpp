@@ -405,12 +405,12 @@ void ReviewToolsTest::undoRestoresDeletionsNewestFirst()
     QTest::keyClick(records, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(shownColumn(records, 4), (QStringList{"午饭", "地铁", "年末"}));
     QCOMPARE(currentKey(), 3);
-    QCOMPARE(records->currentIndex().row(), 1);
+    QCOMPARE(records->currentRow(), 1);
     // Then the one of "删除该条", from the menu.
     QVERIFY(chooseFromMenu(records, QStringLiteral("撤销删除")));
     QCOMPARE(shownColumn(records, 4), (QStringList{"午饭", "", "地铁", "年末"}));
     QCOMPARE(currentKey(), 2);
-    QCOMPARE(records->currentIndex().row(), 1);
+    QCOMPARE(records->currentRow(), 1);
     QCOMPARE(ledgerState(p.folder.ledgerPath()), earlier);
     QCOMPARE(p.dialogs.boxes.size(), 2);
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -37,11 +38,8 @@ void QueryModel::setDataSource(store::DataSource *source)
                 reset(); // the last row leaves the blank line behind
                 return;
             }
-            removing_ = true;
-            beginRemoveRows({}, row, row);
             --rows_;
-            endRemoveRows();
-            removing_ = false;
+            setWindow(first_, size_);
         });
     }
     reset();
@@ -73,7 +71,37 @@ void QueryModel::reset()
             }
         }
     }
+    first_ = std::clamp(first_, 0, std::max(0, rows_ - 1));
+    shown_ = windowRows();
     endResetModel();
+}
+
+int QueryModel::windowRows() const
+{
+    return showsBlankRow() ? 1 : std::clamp(rows_ - first_, 0, size_);
+}
+
+void QueryModel::setWindow(int first, int size)
+{
+    shifting_ = true;
+    size_ = std::max(1, size);
+    first_ = std::clamp(first, 0, std::max(0, rows_ - 1));
+    const int before = shown_;
+    const int after = windowRows();
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        shown_ = after;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        shown_ = after;
+        endRemoveRows();
+    }
+    if (shown_ > 0 && columnCount() > 0) {
+        emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, shown_ - 1);
+    }
+    shifting_ = false;
 }
 
 int QueryModel::fieldOf(int column) const
@@ -104,7 +132,7 @@ int QueryModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return showsBlankRow() ? 1 : rows_;
+    return shown_;
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const
@@ -117,16 +145,10 @@ int QueryModel::columnCount(const QModelIndex &parent) const
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
     const int field = fieldOf(index.column());
-    if (!index.isValid() || field < 0 || index.row() >= rows_)
+    if (!index.isValid() || field < 0 || resultRow(index.row()) >= rows_)
         return {};
-    if (role == Qt::DisplayRole) {
-        // Painting cannot stop for a box: a row the engine cannot read now shows empty.
-        try {
-            return query_->text(index.row(), field);
-        } catch (const std::exception &) {
-            return {};
-        }
-    }
+    if (role == Qt::DisplayRole)
+        return text(resultRow(index.row()), index.column());
     if (role == Qt::TextAlignmentRole)
         return store::sql::isMoneyColumn(query_->fieldName(field))
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -134,12 +156,25 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+QString QueryModel::text(int row, int column) const
+{
+    const int field = fieldOf(column);
+    if (field < 0 || row < 0 || row >= rows_)
+        return {};
+    // Painting cannot stop for a box: a row the engine cannot read now shows empty.
+    try {
+        return query_->text(row, field);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
-        return query_ && section == query_->currentRow() ? QStringLiteral("▶") : QString();
+        return query_ && resultRow(section) == query_->currentRow() ? QStringLiteral("▶") : QString();
     if (!columns_.empty())
         return size_t(section) < columns_.size() ? columns_[size_t(section)].title : QString();
     return fieldName(section);
@@ -154,7 +189,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const Cell cell = grid_->drawnCell(index.row(), index.column());
+        const Cell cell = grid_->drawnCell(grid_->model_->resultRow(index.row()), index.column());
         painter->save();
         painter->fillRect(option.rect, cell.background);
         painter->setPen(cell.foreground);
@@ -191,6 +226,11 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new QueryModel(this
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     verticalHeader()->setHighlightSections(false);
+    setVerticalScrollMode(ScrollPerItem); // the bar counts rows of the result
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+        if (!syncingBar_)
+            showFrom(top);
+    });
     setRowSelect(false);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const auto &columns = model_->columns();
@@ -227,36 +267,131 @@ void DBGrid::setRowSelect(bool wholeRow)
 
 void DBGrid::followQuery(int row)
 {
-    if (following_ || row < 0 || row >= model_->rowCount())
+    if (following_ || row < 0 || row >= rowCount())
         return;
+    bringIntoView(row);
+}
+
+int DBGrid::rowsInView() const
+{
+    return std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize());
+}
+
+void DBGrid::bringIntoView(int row)
+{
+    // The least move that shows the row whole.
+    showFrom(std::clamp(model_->firstRow(), row - rowsInView() + 1, row));
+}
+
+void DBGrid::showFrom(int top)
+{
+    // Two rows more than fit: the one shown in part and one for the next step.
+    model_->setWindow(std::clamp(top, 0, std::max(0, rowCount() - rowsInView())), rowsInView() + 2);
+    syncScrollBar();
+    markCurrent();
+}
+
+void DBGrid::syncScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    syncingBar_ = true;
+    bar->setRange(0, std::max(0, rowCount() - rowsInView()));
+    bar->setPageStep(rowsInView());
+    bar->setSingleStep(1);
+    bar->setValue(model_->firstRow());
+    syncingBar_ = false;
+}
+
+void DBGrid::updateGeometries()
+{
+    // The base class offsets the rows by the bar's value and spans only the
+    // rows the model holds; the window stays at the top, the bar spans all.
+    syncingBar_ = true;
+    verticalScrollBar()->setValue(0);
+    QTableView::updateGeometries();
+    syncingBar_ = false;
+    syncScrollBar();
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dy) // vertical scrolling moves the window, not the rows
+    if (dx != 0)
+        QTableView::scrollContentsBy(dx, 0);
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    showFrom(model_->firstRow());
+}
+
+void DBGrid::markCurrent()
+{
+    const int row = currentRow();
+    const QModelIndex shown = row < 0 ? QModelIndex() : model_->index(row - model_->firstRow(), column_);
     following_ = true;
-    const int column = std::max(0, currentIndex().column());
-    setCurrentIndex(model_->index(row, column));
+    if (shown != currentIndex())
+        setCurrentIndex(shown);
     following_ = false;
-    verticalHeader()->viewport()->update();
+    viewport()->update();
+    verticalHeader()->viewport()->update(); // the indicator moves with the current row
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    Q_UNUSED(hint) // rows come into view whole, the least move away
+    if (!index.isValid())
+        return;
+    if (!following_ && !model_->shifting())
+        bringIntoView(model_->resultRow(index.row()));
+    // The window's top row is always in view: only the columns scroll.
+    QTableView::scrollTo(model_->index(0, index.column()));
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
-    // While a deleted row leaves, the view's interim current row is not the query's.
-    if (!following_ && !model_->removingRow() && current.isValid() && query()
-        && current.row() != query()->currentRow()) {
+    if (current.isValid())
+        column_ = current.column();
+    // While the window moves, the view's interim current row is not the query's.
+    const int row = model_->resultRow(current.row());
+    if (!following_ && !model_->shifting() && current.isValid() && query() && row != query()->currentRow()) {
         following_ = true;
-        guarded([&] { query()->setCurrentRow(current.row()); });
+        guarded([&] { query()->setCurrentRow(row); });
         following_ = false;
     }
+    QTableView::currentChanged(current, previous);
     viewport()->update();
     verticalHeader()->viewport()->update(); // the indicator moves with the current row
+}
+
+int DBGrid::currentRow() const
+{
+    const store::Query *q = query();
+    return q && q->isOpen() && q->currentRow() < rowCount() ? q->currentRow() : -1;
+}
+
+int DBGrid::resultRowAt(int y) const
+{
+    const int row = rowAt(y);
+    return row < 0 ? -1 : model_->resultRow(row);
+}
+
+QString DBGrid::cellText(int row, int column) const { return model_->text(row, column); }
+
+QRect DBGrid::showCell(int row, int column)
+{
+    bringIntoView(row);
+    const QModelIndex index = model_->index(row - model_->firstRow(), column);
+    QTableView::scrollTo(index);
+    return visualRect(index);
 }
 
 DBGrid::Cell DBGrid::defaultCell(int row, int column) const
 {
     Cell cell{row, column, model_->fieldName(column), 0, palette().color(QPalette::Base),
               palette().color(QPalette::Text), font()};
-    const QModelIndex current = currentIndex();
-    const bool isCurrent = current.isValid() && current.row() == row
-                           && (selectionBehavior() == SelectRows || current.column() == column);
+    const bool isCurrent = row == currentRow() && (selectionBehavior() == SelectRows || column_ == column);
     if (isCurrent) {
         cell.state |= Selected;
         if (hasFocus())
@@ -283,7 +418,37 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         guarded([&] { deleteCurrentRow(); });
         return;
     }
-    QTableView::keyPressEvent(event);
+    bool moved = false;
+    guarded([&] { moved = moveCurrent(event); });
+    if (!moved)
+        QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::moveCurrent(QKeyEvent *event)
+{
+    store::Query *q = query();
+    const int last = rowCount() - 1;
+    if (!q || !q->isOpen() || q->recordCount() == 0)
+        return false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int row = std::min(q->currentRow(), last);
+    const int key = event->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || (!ctrl && (key == Qt::Key_Home || key == Qt::Key_End))) {
+        bringIntoView(row); // the base class moves along the current row, once it is in view
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_PageUp: row -= rowsInView(); break;
+    case Qt::Key_PageDown: row += rowsInView(); break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = last; break;
+    default: return false;
+    }
+    q->setCurrentRow(std::clamp(row, 0, last));
+    bringIntoView(q->currentRow()); // also when the row stays, in case it was scrolled away
+    return true;
 }
 
 void DBGrid::deleteCurrentRow()
@@ -305,9 +470,10 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     QTableView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
+    // The press made the row current and may have scrolled it fully into view.
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        emit cellClicked(index.row(), index.column());
+    if (index.isValid() && currentRow() >= 0)
+        emit cellClicked(currentRow(), index.column());
 }
 
 } // namespace ui
