@@ -285,23 +285,21 @@ void Query::execute()
     const char *rest = utf8.constData();
     std::optional<Connection::Transaction> transaction;
     while (rest && *rest) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(connection_.handle(), rest, -1, &stmt, &rest) != SQLITE_OK)
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v2(connection_.handle(), rest, -1, &prepared, &rest) != SQLITE_OK)
             fail(QStringLiteral("语句有误"));
-        if (!stmt)
+        if (!prepared)
             break; // only blanks or comments were left
+        // Finalized on every way out: a statement left behind would keep the connection from closing.
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(prepared, &sqlite3_finalize);
         if (!transaction && rest && QByteArray(rest).trimmed().size() > 0)
             transaction.emplace(connection_);
-        bindParams(stmt);
+        bindParams(stmt.get());
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) {
-            const QString engine = QString::fromUtf8(sqlite3_errmsg(connection_.handle()));
-            sqlite3_finalize(stmt);
-            throw Error(engine);
-        }
-        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(connection_.handle())));
     }
     if (transaction)
         transaction->commit();
