@@ -32,8 +32,11 @@ void LinkLabel::changeEvent(QEvent *event)
 
 // A CJK font puts its underline below the 13 pixels a link label has, where
 // it would be cut off: the line is drawn no lower than the label's last row.
-void LinkLabel::paintEvent(QPaintEvent *)
+void LinkLabel::paintEvent(QPaintEvent *event)
 {
+    // A label whose font is not underlined (a web link label may be so) draws as any label.
+    if (!font().underline() || text().isEmpty())
+        return QLabel::paintEvent(event);
     QPainter painter(this);
     QFont plain = font();
     plain.setUnderline(false);
