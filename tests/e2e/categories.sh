@@ -5,9 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_display
 new_ledger
 start_qlv
-window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
-key "$window" Return            # log in with the empty starter password
+window=$(logged_in_window)
 
 # Pages of the main page control start at (2, 51) in the window, the
 # maintenance sub-pages at (125, 153).

@@ -7,9 +7,7 @@ new_ledger
 mkdir "$WORK/old"
 python3 "$(dirname "$0")/../tools/make_jet_ledger.py" "$WORK/old/qlv.dll" 1000
 start_qlv
-window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
-key "$window" Return            # log in with the empty starter password
+window=$(logged_in_window)
 click "$window" 238 25          # the "系统维护" tab
 click "$window" 527 137         # its "历史数据导入" sub-page
 
