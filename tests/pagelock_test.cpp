@@ -78,6 +78,7 @@ private slots:
     void noRecordCanBeEnteredBeforeLogin();
     void ctrlTabCyclesTheShownTabsAfterLogin_data();
     void ctrlTabCyclesTheShownTabsAfterLogin();
+    void ctrlTabCyclesFromControlsThatTakeKeys();
     void ctrlTabOnTheMaintenancePageCyclesItsSubPages();
     void wheelAndArrowsSkipHiddenTabsAfterLogin();
     void hiddenTabsMnemonicDoesNothing();
@@ -147,6 +148,20 @@ void PageLockTest::ctrlTabCyclesTheShownTabsAfterLogin()
     }
     QVERIFY(!child(p, "TabSheet4")->isVisible());
     QVERIFY(!child(p, "TabSheet10")->isVisible());
+}
+
+// The date box and the grid use keys for themselves; Ctrl+Tab still turns the page.
+void PageLockTest::ctrlTabCyclesFromControlsThatTakeKeys()
+{
+    ProgramUnderTest p;
+    p.login();
+    for (const auto &[control, next] : {std::pair{"DateTimePicker1", "查询维护"}, std::pair{"DBGrid1", "统计报表"}}) {
+        QWidget *widget = child(p, control);
+        widget->setFocus();
+        QVERIFY(widget->hasFocus());
+        QTest::keyClick(widget, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(activeCaption(pages(p)), QString::fromUtf8(next));
+    }
 }
 
 void PageLockTest::ctrlTabOnTheMaintenancePageCyclesItsSubPages()

@@ -68,6 +68,7 @@ PageControl::PageControl(QWidget *parent) : QTabWidget(parent), tabBar_(new TabB
         }
     });
     connect(this, &QTabWidget::currentChanged, tabBar_, qOverload<>(&QWidget::update));
+    qApp->installEventFilter(this);
 }
 
 QWidget *PageControl::activePage() const { return stackOf(this)->currentWidget(); }
@@ -106,16 +107,27 @@ void PageControl::stepToShownTab(int step, bool wrap)
     }
 }
 
-// Ctrl+Tab and Ctrl+Shift+Tab cycle through the tabs that show.
-void PageControl::keyPressEvent(QKeyEvent *event)
+// Ctrl+Tab and Ctrl+Shift+Tab cycle through the tabs that show, wherever the
+// focus is inside the control: seen before the focused control, as a grid or a
+// date box would take the key for itself. The innermost control takes it.
+bool PageControl::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool cycleKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    if (!cycleKey || !(event->modifiers() & Qt::ControlModifier))
-        return QTabWidget::keyPressEvent(event);
-    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool cycleKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!cycleKey || !(key->modifiers() & Qt::ControlModifier))
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    while (widget && !qobject_cast<PageControl *>(widget))
+        widget = widget->parentWidget();
+    if (widget != this)
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
     stepToShownTab(back ? -1 : 1, true);
     if (!QApplication::focusWidget())
         tabBar_->setFocus();
+    return true;
 }
 
 void PageControl::setTabHeight(int height)

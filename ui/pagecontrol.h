@@ -21,7 +21,7 @@ public:
     static PageControl *of(QWidget *page);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Brings forward the next page, by step, whose tab shows and is enabled;
