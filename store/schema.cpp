@@ -20,6 +20,8 @@ QStringList tablesOfVersion(int version)
                        QStringLiteral("yuehuizong")};
     if (version >= 2)
         tables << QStringLiteral("leibiehuizong");
+    if (version >= 3)
+        tables << QStringLiteral("zhangdanyingshe");
     return tables;
 }
 
@@ -93,7 +95,9 @@ void bringLedgerUpToDate(Connection &connection, const Progress &progress)
         return;
     ProgressReport report(connection, progress);
     Connection::Transaction transaction(connection);
-    countIntoSummaries(connection, sql::upgradeFromVersion1());
+    if (version < 2)
+        countIntoSummaries(connection, sql::upgradeFromVersion1());
+    connection.executeScript(sql::upgradeFromVersion2());
     transaction.commit();
 }
 

@@ -261,6 +261,23 @@ create table %1(
 
 QString categoryIndex() { return QStringLiteral("create index fenlei_xuhao on fenlei(方向, 序号);\n"); }
 
+// The detail window filters a category's records by direction and period.
+QString detailIndex() { return QStringLiteral("create index shouzhi_xiangmu_fangxiang on shouzhi(项目, 方向, 日期);\n"); }
+
+// The column mapping of a bill import, remembered per header row (its exact
+// titles) so that the next bill of the same kind needs no choices.
+QString billMappingTable()
+{
+    return QStringLiteral(R"SQL(
+create table zhangdanyingshe(
+    标题 text primary key,
+    映射 text not null
+);
+)SQL");
+}
+
+QString setVersion(int version) { return QStringLiteral("pragma user_version = %1;\n").arg(version); }
+
 } // namespace
 
 // shouzhi is kept in date order (clustered on 日期, 编号) so that the list,
@@ -283,8 +300,8 @@ create table shouzhi(
     primary key(日期, 编号)
 ) without rowid;
 create unique index shouzhi_bianhao on shouzhi(编号);
-create index shouzhi_xiangmu on shouzhi(项目, 日期);
-)SQL") + summaryTables() + summaryTriggers() + categoryTable(QStringLiteral("fenlei")) + categoryIndex()
+)SQL") + detailIndex() + summaryTables() + summaryTriggers() + categoryTable(QStringLiteral("fenlei")) + categoryIndex()
+        + billMappingTable()
         + QStringLiteral(R"SQL(
 create table chushijine(
     日期 text,
@@ -301,7 +318,7 @@ create table guanggao(
     名称 text,
     网址 text
 );
-)SQL") + QStringLiteral("pragma user_version = %1;\n").arg(kSchemaVersion);
+)SQL") + setVersion(kSchemaVersion);
 }
 
 // Version 1 had no category totals, summary tables without the integer check
@@ -320,7 +337,15 @@ insert into fenlei_v2(方向, 分类, 序号)
 drop table fenlei;
 alter table fenlei_v2 rename to fenlei;
 )SQL").arg(QString::number(kDefaultSortNumber), isNamed(QStringLiteral("分类"))) + categoryIndex()
-        + QStringLiteral("pragma user_version = %1;\n").arg(kSchemaVersion);
+        + setVersion(2);
+}
+
+// Version 2 had the detail window's index without the direction and no
+// remembered bill mappings.
+QString upgradeFromVersion2()
+{
+    return QStringLiteral("drop index if exists shouzhi_xiangmu;\n") + detailIndex() + billMappingTable()
+        + setVersion(3);
 }
 
 const QString kLedgerVersion = QStringLiteral("pragma user_version");

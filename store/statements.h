@@ -11,12 +11,14 @@ QString cipherSettings();
 QString connectionSettings();
 
 // --- Schema of a new ledger -----------------------------------------------------
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // The sort number of a category added without one.
 inline constexpr int kDefaultSortNumber = 99;
 QString createSchema();
-// Brings a ledger of schema version 1 to the present one (run inside a transaction).
+// Bring a ledger of schema version 1 to version 2, and one of version 2 to
+// version 3 (each run inside a transaction).
 QString upgradeFromVersion1();
+QString upgradeFromVersion2();
 extern const QString kLedgerVersion;
 extern const QString kLedgerTables;
 extern const QString kInsertOpeningBalance;   // :date, :amount, :remark
