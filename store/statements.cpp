@@ -535,6 +535,17 @@ QString nextKey(const QString &table)
     return QStringLiteral("select ifnull(max(%1),0)+1 from %2").arg(quoted(kKeyColumn), quoted(table));
 }
 
+QString rowByKey(const QString &table)
+{
+    return QStringLiteral("select * from %1 where %2=:key").arg(quoted(table), quoted(kKeyColumn));
+}
+
+QString restoredKey(const QString &table)
+{
+    return QStringLiteral("select case when exists(select 1 from %1 where %2=:key) then (%3) else :key end")
+        .arg(quoted(table), quoted(kKeyColumn), nextKey(table));
+}
+
 bool isMoneyColumn(const QString &name)
 {
     static const QStringList money = {
