@@ -10,6 +10,7 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,6 +131,16 @@ QStringList sliceLabels(const ChartWindow *window)
     return labels;
 }
 
+// The chart's title as drawn (a text item of the chart's scene), blanks and all.
+QString shownTitle(const ChartWindow *window)
+{
+    for (const QGraphicsItem *item : window->chart()->scene()->items())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item))
+            if (text->toPlainText().contains(QStringLiteral("统计表")))
+                return text->toPlainText().replace(QChar::Nbsp, u' ');
+    return QString();
+}
+
 ChartWindow *openChart(const ProgramUnderTest &p)
 {
     QTest::mouseClick(control(p, "Label_bingtu"), Qt::LeftButton);
@@ -203,7 +214,7 @@ void ReviewToolsTest::chartShowsTheBreakdown()
     ChartWindow *window = openChart(p);
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("收支饼图"));
-    QCOMPARE(window->chart()->chart()->title(), control<QLabel>(p, "Label10")->text());
+    QTRY_COMPARE(shownTitle(window), control<QLabel>(p, "Label10")->text());
     QVERIFY(window->chart()->chart()->legend()->isVisible());
     // In the breakdown's order; the first of equal shares takes the tenth left over.
     const QStringList categories = shownColumn(grid(p, "DBGrid3"), 0);
@@ -216,7 +227,7 @@ void ReviewToolsTest::chartShowsTheBreakdown()
     // A click on another totals line rebuilds the chart, in the other colour family.
     clickTotalsLine(p, QStringLiteral("2024-05"), QStringLiteral("收"));
     QCOMPARE(sliceLabels(window), QStringList{QStringLiteral("工资 100.0%")});
-    QCOMPARE(window->chart()->chart()->title(), QStringLiteral("2024-05收    按收支项目分类统计表"));
+    QTRY_COMPARE(shownTitle(window), QStringLiteral("2024-05收    按收支项目分类统计表"));
     const int incomeHue = window->chart()->series()->slices().first()->brush().color().hsvHue();
     QVERIFY2(expenseHue < 60 && incomeHue >= 180, qPrintable(QStringLiteral("%1 %2").arg(expenseHue).arg(incomeHue)));
 
