@@ -31,8 +31,11 @@ void TForm1::Label15Click(QObject *)
         QFileInfo(DataModule2->ADOConnection1.path()).absolutePath(),
         QStringLiteral("org.qelvo.Qelvo"),
     };
-    ui::showMessage(ui::writeDesktopLauncher(launcher) ? QStringLiteral("成功创建桌面快捷方式！")
-                                                       : QStringLiteral("创建桌面快捷方式失败！"));
+    QString reason;
+    if (ui::writeDesktopLauncher(launcher, &reason))
+        ui::showMessage(QStringLiteral("成功创建桌面快捷方式！"));
+    else
+        ui::showMessage(QStringLiteral("创建桌面快捷方式失败！") + (reason.isEmpty() ? QString() : u'\n' + reason));
 }
 
 // One statement, so every record goes or none does; the triggers empty the

@@ -7,11 +7,14 @@
 
 #include "datamodule.h"
 #include "events.h"
+#include "gridwidths.h"
 #include "guard.h"
 #include "look.h"
 #include "rowcolours.h"
 #include "statements.h"
 #include "text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -72,11 +75,18 @@ void TForm1::connectStatisticsPage()
         grid->setRowSelect(true);
         grid->setBlankRowWhenEmpty(true);
     }
+    // Any amount shows whole without scrolling: the direction takes only its
+    // title's width and the amount the rest; in the breakdown the category
+    // gives up what the amount needs beyond its 60.
+    const int direction = app::titleColumnWidth(*ui->DBGrid2, QStringLiteral("方向"));
     ui->DBGrid2->setColumns({{QStringLiteral("时间"), QStringLiteral("时间"), 100},
-                             {QStringLiteral("方向"), QStringLiteral("方向")},
-                             {QStringLiteral("收支金额"), QStringLiteral("收支金额")}});
-    ui->DBGrid3->setColumns({{QStringLiteral("项目"), QStringLiteral("项目"), 120},
-                             {QStringLiteral("总金额"), QStringLiteral("总金额"), 60},
+                             {QStringLiteral("方向"), QStringLiteral("方向"), direction},
+                             {QStringLiteral("收支金额"), QStringLiteral("收支金额"),
+                              std::max(app::amountColumnWidth(*ui->DBGrid2), app::columnRoom(*ui->DBGrid2) - 100 - direction)}});
+    const int amount = app::amountColumnWidth(*ui->DBGrid3);
+    ui->DBGrid3->setColumns({{QStringLiteral("项目"), QStringLiteral("项目"),
+                              std::min(120, app::columnRoom(*ui->DBGrid3) - amount - 50 - 15)},
+                             {QStringLiteral("总金额"), QStringLiteral("总金额"), amount},
                              {QStringLiteral("所占百分"), QStringLiteral("所占百分"), 50},
                              {QStringLiteral("比"), QStringLiteral("比"), 15}});
     ui->DBGrid2->setDrawHook([this](ui::DBGrid::Cell &cell) { DBGrid2DrawColumnCell(ui->DBGrid2, cell); });

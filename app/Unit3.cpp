@@ -3,6 +3,7 @@
 
 #include "datamodule.h"
 #include "events.h"
+#include "gridwidths.h"
 #include "guard.h"
 #include "rowcolours.h"
 #include "statements.h"
@@ -24,7 +25,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(new Ui::TForm3)
     grid->setColumns({{QStringLiteral("日期"), QStringLiteral("日期"), 69},
                       {QStringLiteral("方向"), QStringLiteral("方向"), 41},
                       {QStringLiteral("项目"), QStringLiteral("项目"), 148},
-                      {QStringLiteral("金额"), QStringLiteral("金额"), 56},
+                      {QStringLiteral("金额"), QStringLiteral("金额"), app::amountColumnWidth(*ui->DBGrid1)},
                       {QStringLiteral("备注"), QStringLiteral("备注")}});
     grid->horizontalHeader()->setStretchLastSection(true); // 备注 takes the rest of the width
     grid->setRowSelect(false);

@@ -38,6 +38,8 @@ void ChartWindow::rebuild()
                              breakdown_.value(row, amount).value<store::Money>().units()});
     }
     const bool expense = app::trimmed(direction_->text()) == QStringLiteral("支");
-    chart_->showParts(title_->text(), parts,
+    // The chart lays its title out as rich text, where a run of blanks would
+    // collapse into one; no-break spaces keep the title as the label writes it.
+    chart_->showParts(QString(title_->text()).replace(u' ', QChar::Nbsp), parts,
                       expense ? ui::DonutChart::Palette::Warm : ui::DonutChart::Palette::Cool);
 }

@@ -128,7 +128,7 @@ void DetailTest::listsTheBreakdownLinesDirectionOnly()
     QCOMPARE(Form3->windowTitle(), QStringLiteral("收支明细账"));
     QCOMPARE(titles(detailGrid()), (QStringList{QStringLiteral("日期"), QStringLiteral("方向"), QStringLiteral("项目"),
                                                 QStringLiteral("金额"), QStringLiteral("备注")}));
-    QCOMPARE(widths(detailGrid()).mid(0, 4), (QList<int>{69, 41, 148, 56}));
+    QCOMPARE(widths(detailGrid()).mid(0, 3), (QList<int>{69, 41, 148}));
 
     // Single-cell selection and no red: only the current cell has the selection colour.
     const ui::DBGrid::Cell current = detailGrid()->drawnCell(0, 0);

@@ -51,6 +51,8 @@ private slots:
     void drawFollowsItsFormula();
     void noticeAfterEachTick_data();
     void noticeAfterEachTick();
+    void noticeOpensOnlyWebMailAndChat_data();
+    void noticeOpensOnlyWebMailAndChat();
     void lockedLedgerIsReportedOnceWithoutFreezing();
     void creationStartsTheBrowsersAndTheRotation();
     void hoverShowsTheNewsPageAndCloseReturns();
@@ -109,6 +111,35 @@ void ExtrasTest::noticeAfterEachTick()
                                                : QStringLiteral("https://127.0.0.1/n%1").arg(numbers[tick]));
     }
     QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+// The ledger's notices are data from outside: a click opens only what a
+// browser, a mail or a chat program takes.
+void ExtrasTest::noticeOpensOnlyWebMailAndChat_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("web page") << "https://127.0.0.1/n" << true;
+    QTest::newRow("mail") << "mailto:help@qelvo.invalid" << true;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+}
+
+void ExtrasTest::noticeOpensOnlyWebMailAndChat()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    ProgramUnderTest p;
+    p.program.form1->Timer1->stop();
+    DataModule2->ADOConnection1.executeScript(QStringLiteral("update guanggao set 名称='通知'"));
+    testing::execute(p.folder.ledgerPath(), QStringLiteral("update guanggao set 网址=:a"), {{QStringLiteral("a"), address}});
+    p.program.form1->Timer1Timer(p.program.form1->Timer1);
+    QCOMPARE(noticeLink(p)->address(), address);
+
+    click(noticeLink(p));
+
+    QCOMPARE(p.shell.opened, opens ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    QCOMPARE(noticeLink(p)->visited(), opens);
 }
 
 // While another program holds the ledger, the first tick waits and shows the

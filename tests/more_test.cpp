@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using review::control;
 using testing::ProgramUnderTest;
@@ -116,6 +118,8 @@ private slots:
     void shortcutFailsWhereItCannotBeWritten();
     void launcherQuotesOddPaths_data();
     void launcherQuotesOddPaths();
+    void shortcutRefusedFromAFolderNotUtf8();
+    void launcherRefusesAProgramWithoutAFolder();
 
     void resetAnsweredNoChangesNothing();
     void resetEmptiesTheRecordsOnly_data();
@@ -221,6 +225,41 @@ void MoreTest::launcherQuotesOddPaths()
     QTEST(entryValue(home.launcher(), QStringLiteral("Exec")), "exec");
     QTEST(entryValue(home.launcher(), QStringLiteral("Path")), "path");
     QCOMPARE(validationErrors(home.launcher()), QString());
+}
+
+// The ledger in use lies in a folder whose name is not UTF-8: no launcher
+// could name it, and the box says why.
+void MoreTest::shortcutRefusedFromAFolderNotUtf8()
+{
+    TemporaryHome home;
+    home.makeDesktop();
+    ProgramUnderTest p;
+    const QByteArray folder = QFile::encodeName(p.folder.path()) + "/\xb7\xd1\xd3\xc3"; // "费用" in GBK
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::chdir(folder.constData()) == 0);
+    const QString seen = QDir::currentPath(); // as the program sees it: with U+FFFD
+    p.login();
+    ui::showPage(control(p, "TabSheet8"));
+    QTest::mouseClick(control(p, "Label15"), Qt::LeftButton);
+    QVERIFY(::chdir(QFile::encodeName(p.folder.path()).constData()) == 0 && ::rmdir(folder.constData()) == 0);
+
+    QVERIFY(seen.contains(QChar::ReplacementCharacter));
+    QCOMPARE(p.dialogs.texts(),
+             QStringList{kShortcutFailed + QStringLiteral("\n文件夹“%1”的名称不是有效的 UTF-8 文字，无法准确记录它；"
+                                                          "请把它改成只含 UTF-8 文字的名称。").arg(seen)});
+    QVERIFY(!QFileInfo::exists(home.launcher()));
+}
+
+// When the program's own path cannot be read, Qt gives a relative one.
+void MoreTest::launcherRefusesAProgramWithoutAFolder()
+{
+    TemporaryHome home;
+    home.makeDesktop();
+    QString reason;
+    QVERIFY(!ui::writeDesktopLauncher({QStringLiteral("Qelvo.desktop"), QStringLiteral("Qelvo"), QStringLiteral("./qlv"),
+                                       QStringLiteral("/l"), QStringLiteral("org.qelvo.Qelvo")},
+                                      &reason));
+    QVERIFY2(reason.startsWith(QStringLiteral("程序所在文件夹的名称不是有效的 UTF-8 文字")), qPrintable(reason));
+    QVERIFY(!QFileInfo::exists(home.launcher()));
 }
 
 void MoreTest::resetAnsweredNoChangesNothing()

@@ -10,12 +10,14 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTimer>
+#include <unistd.h>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -134,6 +136,16 @@ QStringList sliceLabels(const ChartWindow *window)
     return labels;
 }
 
+// The chart's title as drawn (a text item of the chart's scene), blanks and all.
+QString shownTitle(const ChartWindow *window)
+{
+    for (const QGraphicsItem *item : window->chart()->scene()->items())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item))
+            if (text->toPlainText().contains(QStringLiteral("统计表")))
+                return text->toPlainText().replace(QChar::Nbsp, u' ');
+    return QString();
+}
+
 ChartWindow *openChart(const ProgramUnderTest &p)
 {
     QTest::mouseClick(control(p, "Label_bingtu"), Qt::LeftButton);
@@ -161,6 +173,8 @@ private slots:
     void chartShowsTheBreakdown();
     void chartOfAnEmptyBreakdown();
     void csvKeepsAwkwardTextAndExactAmounts();
+    void csvRefusesTheOpenLedger_data();
+    void csvRefusesTheOpenLedger();
     void csvOfASearchHoldsOnlyItsRows();
     void csvOfTheReportGrids_data();
     void csvOfTheReportGrids();
@@ -206,7 +220,7 @@ void ReviewToolsTest::chartShowsTheBreakdown()
     ChartWindow *window = openChart(p);
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("收支饼图"));
-    QCOMPARE(window->chart()->chart()->title(), control<QLabel>(p, "Label10")->text());
+    QTRY_COMPARE(shownTitle(window), control<QLabel>(p, "Label10")->text());
     QVERIFY(window->chart()->chart()->legend()->isVisible());
     // In the breakdown's order; the first of equal shares takes the tenth left over.
     const QStringList categories = shownColumn(grid(p, "DBGrid3"), 0);
@@ -219,7 +233,7 @@ void ReviewToolsTest::chartShowsTheBreakdown()
     // A click on another totals line rebuilds the chart, in the other colour family.
     clickTotalsLine(p, QStringLiteral("2024-05"), QStringLiteral("收"));
     QCOMPARE(sliceLabels(window), QStringList{QStringLiteral("工资 100.0%")});
-    QCOMPARE(window->chart()->chart()->title(), QStringLiteral("2024-05收    按收支项目分类统计表"));
+    QTRY_COMPARE(shownTitle(window), QStringLiteral("2024-05收    按收支项目分类统计表"));
     const int incomeHue = window->chart()->series()->slices().first()->brush().color().hsvHue();
     QVERIFY2(expenseHue < 60 && incomeHue >= 180, qPrintable(QStringLiteral("%1 %2").arg(expenseHue).arg(incomeHue)));
 
@@ -249,23 +263,37 @@ void ReviewToolsTest::chartOfAnEmptyBreakdown()
     QVERIFY(!window->chart()->showsNoData());
 }
 
+// Each remark as stored and as a spreadsheet must read it back; amounts keep their sign.
 void ReviewToolsTest::csvKeepsAwkwardTextAndExactAmounts()
 {
     ProgramUnderTest p;
     p.login();
-    const QList<QPair<QString, QString>> records = {
-        {QStringLiteral("午饭, 食堂"), QStringLiteral("12.5")},
-        {QStringLiteral("他说\"好\""), QStringLiteral("0.0001")},
-        {QStringLiteral("第一行\n第二行\r\n第三行"), QStringLiteral("-922337203685477.5807")},
-        {QStringLiteral("咖啡 ☕🍰"), QStringLiteral("3")},
-        {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("4")},
-        {QStringLiteral("+1"), QStringLiteral("5")},
-        {QString(), QStringLiteral("6")},
-        {QStringLiteral("  前后空格  "), QStringLiteral("922337203685468.5807")},
+    struct Record {
+        QString remark, amount, exported;
     };
-    for (int i = 0; i < records.size(); ++i)
-        addRecord(QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate), i % 2 ? QStringLiteral("支") : QStringLiteral("收"),
-                  QStringLiteral("其他"), records[i].second, records[i].first);
+    const QList<Record> records = {
+        {QStringLiteral("午饭, 食堂"), QStringLiteral("12.5"), QStringLiteral("午饭, 食堂")},
+        {QStringLiteral("他说\"好\""), QStringLiteral("0.0001"), QStringLiteral("他说\"好\"")},
+        {QStringLiteral("第一行\n第二行\r\n第三行"), QStringLiteral("-922337203685477.5807"),
+         QStringLiteral("第一行\n第二行\r\n第三行")},
+        {QStringLiteral("咖啡 ☕🍰"), QStringLiteral("3"), QStringLiteral("咖啡 ☕🍰")},
+        {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("4"), QStringLiteral("'=SUM(A1:A9)")},
+        {QStringLiteral("+1"), QStringLiteral("5"), QStringLiteral("'+1")},
+        {QStringLiteral("-2+3+cmd|' /C calc'!A0"), QStringLiteral("2"), QStringLiteral("'-2+3+cmd|' /C calc'!A0")},
+        {QStringLiteral("@SUM(1+1)*cmd"), QStringLiteral("7"), QStringLiteral("'@SUM(1+1)*cmd")},
+        {QStringLiteral("\t=1+1"), QStringLiteral("8"), QStringLiteral("'\t=1+1")},
+        {QStringLiteral("\r=1+1"), QStringLiteral("9"), QStringLiteral("'\r=1+1")},
+        {QString(), QStringLiteral("6"), QString()},
+        {QStringLiteral("  前后空格  "), QStringLiteral("922337203685448.5807"), QStringLiteral("  前后空格  ")},
+        {QStringLiteral("a=b-c"), QStringLiteral("1"), QStringLiteral("a=b-c")},
+    };
+    QList<QStringList> expected;
+    for (int i = 0; i < records.size(); ++i) {
+        const QString date = QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate);
+        const QString direction = i % 2 ? QStringLiteral("支") : QStringLiteral("收");
+        addRecord(date, direction, QStringLiteral("其他"), records[i].amount, records[i].remark);
+        expected.prepend({date, direction, QStringLiteral("其他"), records[i].amount, records[i].exported});
+    }
     showTab(p, "TabSheet2");
     const QString path = p.folder.path() + QStringLiteral("/记录.csv");
     SaveAs save(path);
@@ -273,14 +301,48 @@ void ReviewToolsTest::csvKeepsAwkwardTextAndExactAmounts()
 
     QCOMPARE(save.asked, QStringList{QStringLiteral("导出为CSV")});
     QVERIFY(fileBytes(path).startsWith("\xEF\xBB\xBF日期,方向,项目,金额,备注\r\n"));
-    const QList<QStringList> rows = exported(path);
-    QCOMPARE(rows, QList<QStringList>{kRecordTitles} + testing::rows(p.folder.ledgerPath(), kAllColumns));
-    QCOMPARE(rows.size(), records.size() + 1);
-    QVERIFY(rows.contains(QStringList{"2024-01-03", "收", "其他", "-922337203685477.5807", records[2].first}));
-    QVERIFY(rows.contains(QStringList{"2024-01-02", "支", "其他", "0.0001", records[1].first}));
-    // A formula stays text: quoted, as spreadsheets keep quoted fields.
-    QVERIFY(fileBytes(path).contains("\"=SUM(A1:A9)\""));
+    QCOMPARE(exported(path), QList<QStringList>{kRecordTitles} + expected);
+    // Amounts and dates stay bare, so that a spreadsheet reads them as numbers and dates.
+    QVERIFY(fileBytes(path).contains("\r\n2024-01-07,收,其他,2,'-2+3+cmd|' /C calc'!A0\r\n"));
     QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+// The ledger under any of its names: replacing it would lose every record.
+void ReviewToolsTest::csvRefusesTheOpenLedger_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("the ledger itself") << "";
+    QTest::newRow("a symbolic link to it") << "symbolic";
+    QTest::newRow("a hard link to it") << "hard";
+}
+
+void ReviewToolsTest::csvRefusesTheOpenLedger()
+{
+    QFETCH(QString, link);
+    ProgramUnderTest p;
+    p.login();
+    addRecord(QStringLiteral("2024-05-03"), QStringLiteral("支"), QStringLiteral("餐饮"), QStringLiteral("12.5"));
+    const QString ledger = p.folder.ledgerPath();
+    QString path = ledger;
+    if (!link.isEmpty()) {
+        path = p.folder.path() + QStringLiteral("/记录.csv");
+        QVERIFY(link == u"symbolic" ? QFile::link(ledger, path) : ::link(qPrintable(ledger), qPrintable(path)) == 0);
+    }
+    const QByteArray before = fileBytes(ledger);
+    const QList<QStringList> state = ledgerState(ledger);
+    showTab(p, "TabSheet2");
+    SaveAs save(path);
+
+    QVERIFY(chooseFromMenu(grid(p, "DBGrid1"), QStringLiteral("导出为CSV…")));
+
+    QCOMPARE(p.dialogs.boxes.size(), 1);
+    QCOMPARE(p.dialogs.boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(p.dialogs.boxes.first().text,
+             QStringLiteral("导出失败，没有写出文件。\n“%1”是正在使用的账本文件，不能用来保存导出的内容，请另选一个文件名。")
+                 .arg(path));
+    QCOMPARE(fileBytes(ledger), before);
+    QCOMPARE(ledgerState(ledger), state);
+    QCOMPARE(QFileInfo(path).isSymLink(), link == u"symbolic");
 }
 
 void ReviewToolsTest::csvOfASearchHoldsOnlyItsRows()

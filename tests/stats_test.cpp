@@ -2,8 +2,11 @@
 #include "reviewpages.h"
 
 #include "look.h"
+#include "Unit3.h"
 
 #include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -36,6 +39,28 @@ QList<bool> arrows(const ProgramUnderTest &p)
             !control(p, "Label18")->isHidden()};
 }
 
+// Why the grid does not show the text of that column whole, or an empty text
+// when it does: the cell must end inside the grid, hold the text with the
+// cell's margins (2 px a side and the grid line), and nothing scroll sideways.
+QString cutOff(ui::DBGrid *grid, int column, const QString &text)
+{
+    if (!shownColumn(grid, column).contains(text))
+        return QStringLiteral("%1 not shown").arg(text);
+    const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+    const int needed = grid->fontMetrics().horizontalAdvance(text) + 5;
+    if (grid->horizontalScrollBar()->maximum() > 0 || right > grid->viewport()->width() ||
+        needed > grid->columnWidth(column))
+        return QStringLiteral("%1: column %2 is %3 wide, needs %4, ends at %5 of %6, scrolls %7")
+            .arg(grid->objectName())
+            .arg(column)
+            .arg(grid->columnWidth(column))
+            .arg(needed)
+            .arg(right)
+            .arg(grid->viewport()->width())
+            .arg(grid->horizontalScrollBar()->maximum());
+    return QString();
+}
+
 void click(const ProgramUnderTest &p, const char *button) { QTest::mouseClick(control(p, button), Qt::LeftButton); }
 
 void openPage(ProgramUnderTest &p, const Rows &records)
@@ -59,6 +84,7 @@ private slots:
     void keyboardMovementDoesNotRebuild();
     void yearLinesSelectTheWholeYear();
     void comingBackShowsTheNewestMonth();
+    void widestAmountsShowWhole();
 };
 
 void StatsTest::emptyLedger()
@@ -110,7 +136,7 @@ void StatsTest::shares()
     QCOMPARE(shown, breakdown);
     QCOMPARE(titles(breakdownGrid(p)), (QStringList{QStringLiteral("项目"), QStringLiteral("总金额"),
                                                     QStringLiteral("所占百分"), QStringLiteral("比")}));
-    QCOMPARE(widths(breakdownGrid(p)), (QList<int>{120, 60, 50, 15}));
+    QCOMPARE(widths(breakdownGrid(p)).mid(2), (QList<int>{50, 15}));
     QCOMPARE(titles(totalsGrid(p)),
              (QStringList{QStringLiteral("时间"), QStringLiteral("方向"), QStringLiteral("收支金额")}));
     QCOMPARE(totalsGrid(p)->columnWidth(0), 100);
@@ -214,6 +240,32 @@ void StatsTest::comingBackShowsTheNewestMonth()
     QCOMPARE(chosenLine(p), line(QStringLiteral("2024-07"), QStringLiteral("支"), QStringLiteral("8")));
     QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"交通", "8", "100", "%"}}));
     QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+// The widest amount the ledger holds, in the totals, the breakdown and the
+// detail window, with more totals lines than the grid shows at once.
+void StatsTest::widestAmountsShowWhole()
+{
+    const QString widest = QStringLiteral("-922337203685477.5807");
+    Rows records{{"2024-06-30", "收", "工资", widest}};
+    for (int day = 1; day < 30; ++day)
+        records << QStringList{QStringLiteral("2024-06-%1").arg(day, 2, 10, QLatin1Char('0')), "支", "餐饮", "1"};
+    ProgramUnderTest p;
+    openPage(p, records);
+    click(p, "Button18");
+    clickTotalsLine(p, QStringLiteral("2024-06-30"), QStringLiteral("收"));
+
+    QVERIFY(totalsGrid(p)->verticalScrollBar()->isVisible());
+    QCOMPARE(totalsGrid(p)->columnWidth(0), 100);
+    QCOMPARE(cutOff(totalsGrid(p), 2, widest), QString());
+    QCOMPARE(cutOff(breakdownGrid(p), 1, widest), QString());
+    QString detail = QStringLiteral("not opened");
+    QTimer::singleShot(0, [&] {
+        detail = cutOff(Form3->findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), 3, widest);
+        Form3->close();
+    });
+    clickCell(breakdownGrid(p), 0, 0);
+    QCOMPARE(detail, QString());
 }
 
 QLV_GUI_TEST_MAIN(StatsTest)

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +56,7 @@ private slots:
     void firstPasswordIsEmptyWithoutTheOption();
     void neverOverwrites();
     void refusesAMissingFolder();
+    void refusesAFolderNameThatIsNotUtf8();
 };
 
 void StoreNewdbTest::writesAStarterLedger()
@@ -156,6 +159,26 @@ void StoreNewdbTest::refusesAMissingFolder()
     const QString missing = dir.filePath(QStringLiteral("nowhere"));
     QVERIFY(newdb({missing}).exitCode != 0);
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+// Such a name reaches the tool with U+FFFD in place of its bytes: the error
+// says so instead of naming a file that is not there.
+void StoreNewdbTest::refusesAFolderNameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/x\xff";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    QProcess tool;
+    // A QString argument cannot carry the byte: the shell puts it in.
+    tool.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1/x$(printf '\\377')\""),
+                                           QStringLiteral(QLV_NEWDB), dir.path()});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(errors.contains(QStringLiteral("的名称不是有效的 UTF-8 文字")), qPrintable(errors));
+    QCOMPARE(::access((folder + "/qlv.dll").constData(), F_OK), -1);
+    QVERIFY(::rmdir(folder.constData()) == 0);
 }
 
 QTEST_GUILESS_MAIN(StoreNewdbTest)

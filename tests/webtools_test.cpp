@@ -1,6 +1,7 @@
 // The toolkit's web link label and small web browser, against the shell
 // seam's double and a local HTTP server started by the test.
 #include "harness.h"
+#include "openwatch.h"
 
 #include "webbrowser.h"
 #include "weblinklabel.h"
@@ -66,15 +67,31 @@ private:
     }
 };
 
-QByteArray pngBytes()
+// A PNG of that size; one bit a pixel keeps even a huge one small to make.
+// Padding after the image's end is ignored by decoders and makes the file larger.
+QByteArray pngBytes(QSize size = QSize(4, 4), qsizetype padding = 0)
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    QImage image(size, QImage::Format_Mono);
+    image.fill(1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return bytes;
+    return bytes + QByteArray(padding, '\0');
+}
+
+QSize shownSize(const ui::WebBrowser &browser, const QString &name)
+{
+    return browser.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size();
+}
+
+// A page of img elements, one for each name, after the padding.
+QByteArray imagesPage(const QStringList &names, qsizetype padding = 0)
+{
+    QByteArray html = "<html><body><!--" + QByteArray(padding, '-') + "-->";
+    for (const QString &name : names)
+        html += "<img src=\"" + name.toUtf8() + "\">";
+    return html + "</body></html>";
 }
 
 // A port that was free a moment ago and has nothing listening now.
@@ -113,6 +130,11 @@ private slots:
     void browserShowsTheNoticeForAPageItCannotShow();
     void browserStopsASlowPageAtTheTimeLimit();
     void linkInAPageOpensThroughTheShell();
+    void pageNeverReadsLocalFiles();
+    void imagesDecodeWithinLimits_data();
+    void imagesDecodeWithinLimits();
+    void pageAndImagesShareTheSizeCap();
+    void atMost32ImagesAPage();
 };
 
 void WebToolsTest::linkLabelOpensItsTarget_data()
@@ -126,6 +148,11 @@ void WebToolsTest::linkLabelOpensItsTarget_data()
     QTest::newRow("caption when the address is blank")
         << "   " << "https://example.test/from-caption" << true << "https://example.test/from-caption";
     QTest::newRow("chat scheme") << "xmpp:support@example.test" << "" << true << "xmpp:support@example.test";
+    QTest::newRow("mail") << "mailto:help@example.test" << "" << true << "mailto:help@example.test";
+    QTest::newRow("local file: nothing") << "file:///etc/passwd" << "" << true << "";
+    QTest::newRow("path: nothing") << "/etc/passwd" << "" << true << "";
+    QTest::newRow("script: nothing") << "javascript:alert(1)" << "" << true << "";
+    QTest::newRow("other scheme: nothing") << "smb://host/share" << "" << true << "";
     QTest::newRow("both blank: nothing") << "" << "  " << true << "";
     QTest::newRow("the shell fails: not visited") << "https://example.test/a" << "" << false
                                                   << "https://example.test/a";
@@ -285,6 +312,136 @@ void WebToolsTest::linkInAPageOpensThroughTheShell()
     }
 
     QCOMPARE(shell.opened, QList<QUrl>{server.url(QStringLiteral("/more"))});
+}
+
+// Local names, relative names, an endless device and inline data: the page
+// is drawn and nothing of the file system is read, whatever the page names.
+void WebToolsTest::pageNeverReadsLocalFiles()
+{
+    testing::LedgerFolder folder; // the current folder, as the ledger's folder is for the program
+    for (const char *name : {"/abs.png", "/gone.png", "/local.png"})
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(folder.path() + QLatin1String(name)));
+    const QByteArray absolute = QUrl::fromLocalFile(folder.path() + QStringLiteral("/abs.png")).toEncoded();
+    const QByteArray inlined = "data:image/png;base64," + pngBytes(QSize(6000, 4000)).toBase64();
+    LocalServer server;
+    server.answers[QStringLiteral("/page")] = [&](QTcpSocket *socket) {
+        LocalServer::send(socket, "text/html",
+                          "<html><head><link rel=\"stylesheet\" href=\"file:///dev/zero\"></head><body>"
+                          "<img src=\"" + absolute + "\"><img src=\"file:///dev/zero\"><img src=\"" + inlined +
+                              "\"><table background=\"file:///dev/zero\"><tr><td>x</td></tr></table>"
+                              "<img src=\"gone.png\"><img src=\"local.png\"></body></html>");
+    };
+    server.answers[QStringLiteral("/local.png")] = [](QTcpSocket *socket) {
+        LocalServer::send(socket, "image/png", pngBytes());
+    };
+    const testing::OpenWatch watch({QStringLiteral("/dev/zero")});
+    ui::WebBrowser browser;
+
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
+    // Images come one after another: once the last shows, the missing one has been answered.
+    QTRY_COMPARE(shownSize(browser, QStringLiteral("local.png")), QSize(4, 4));
+    browser.viewport()->grab();
+
+    QStringList local;
+    for (const QString &path : watch.opened())
+        if (path == u"/dev/zero" || path.endsWith(u"abs.png") || path.endsWith(u"gone.png") ||
+            path.endsWith(u"local.png"))
+            local << path;
+    QCOMPARE(local, QStringList{});
+    QCOMPARE(server.requested, (QStringList{QStringLiteral("/page"), QStringLiteral("/gone.png"),
+                                            QStringLiteral("/local.png")}));
+    QVERIFY(shownSize(browser, QString::fromLatin1(inlined)).width() < 100);
+}
+
+void WebToolsTest::imagesDecodeWithinLimits_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<bool>>("shown");
+    QTest::newRow("24 megapixels") << QList<QSize>{{6000, 4000}} << QList<bool>{false};
+    QTest::newRow("wider than 4096") << QList<QSize>{{4097, 16}} << QList<bool>{false};
+    QTest::newRow("taller than 4096") << QList<QSize>{{16, 4097}} << QList<bool>{false};
+    QTest::newRow("over 16 megapixels") << QList<QSize>{{4096, 4000}} << QList<bool>{false};
+    QTest::newRow("the second 64 MB of pixels")
+        << QList<QSize>{{4000, 4000}, {4000, 4000}} << QList<bool>{true, false};
+    QTest::newRow("damaged") << QList<QSize>{{0, 0}} << QList<bool>{false};
+}
+
+void WebToolsTest::imagesDecodeWithinLimits()
+{
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<bool>, shown);
+    LocalServer server;
+    QStringList names;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        names << QStringLiteral("%1.png").arg(i);
+        const QByteArray bytes = sizes[i].isEmpty() ? pngBytes(QSize(64, 64)).left(60) : pngBytes(sizes[i]);
+        server.answers[u'/' + names.last()] = [bytes](QTcpSocket *socket) {
+            LocalServer::send(socket, "image/png", bytes);
+        };
+    }
+    server.answers[QStringLiteral("/last.png")] = [](QTcpSocket *socket) {
+        LocalServer::send(socket, "image/png", pngBytes());
+    };
+    server.answers[QStringLiteral("/page")] = [&](QTcpSocket *socket) {
+        LocalServer::send(socket, "text/html", imagesPage(names + QStringList{QStringLiteral("last.png")}));
+    };
+    ui::WebBrowser browser;
+
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
+    QTRY_COMPARE(shownSize(browser, QStringLiteral("last.png")), QSize(4, 4));
+
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const QSize size = shownSize(browser, names[i]);
+        QVERIFY2(shown[i] ? size == sizes[i] : size.width() * size.height() <= 1, qPrintable(names[i]));
+    }
+}
+
+// 600 KB of page and two images of 300 KB: the second would pass 1 MiB.
+void WebToolsTest::pageAndImagesShareTheSizeCap()
+{
+    LocalServer server;
+    for (const char *name : {"/a.png", "/b.png"})
+        server.answers[QLatin1String(name)] = [](QTcpSocket *socket) {
+            LocalServer::send(socket, "image/png", pngBytes(QSize(4, 4), 300 * 1000));
+        };
+    server.answers[QStringLiteral("/c.png")] = [](QTcpSocket *socket) {
+        LocalServer::send(socket, "image/png", pngBytes(QSize(5, 5)));
+    };
+    server.answers[QStringLiteral("/page")] = [](QTcpSocket *socket) {
+        LocalServer::send(socket, "text/html",
+                          imagesPage({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")},
+                                     600 * 1000));
+    };
+    ui::WebBrowser browser;
+
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
+    QTRY_COMPARE(shownSize(browser, QStringLiteral("c.png")), QSize(5, 5));
+    QCOMPARE(shownSize(browser, QStringLiteral("a.png")), QSize(4, 4));
+    QVERIFY(shownSize(browser, QStringLiteral("b.png")) != QSize(4, 4));
+}
+
+void WebToolsTest::atMost32ImagesAPage()
+{
+    LocalServer server;
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("%1.png").arg(i);
+        server.answers[u'/' + names.last()] = [](QTcpSocket *socket) {
+            LocalServer::send(socket, "image/png", pngBytes());
+        };
+    }
+    server.answers[QStringLiteral("/page")] = [&](QTcpSocket *socket) {
+        LocalServer::send(socket, "text/html", imagesPage(names));
+    };
+    ui::WebBrowser browser;
+
+    QVERIFY(showPage(browser, server.url(QStringLiteral("/page"))));
+    QTRY_COMPARE(shownSize(browser, QStringLiteral("31.png")), QSize(4, 4));
+    browser.viewport()->grab();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(server.requested.size(), 1 + 32);
+    QVERIFY(shownSize(browser, QStringLiteral("32.png")) != QSize(4, 4));
 }
 
 QLV_GUI_TEST_MAIN(WebToolsTest)

@@ -1,5 +1,6 @@
 // Writes a starter ledger qlv.dll into a folder.
 #include "error.h"
+#include "foldername.h"
 #include "ledgerfile.h"
 #include "settings.h"
 
@@ -23,9 +24,11 @@ int main(int argc, char *argv[])
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
 
-    const QString path = QDir(parser.positionalArguments().front())
-                             .filePath(QString::fromLatin1(store::kLedgerFileName));
+    const QString folder = parser.positionalArguments().front();
+    const QString path = QDir(folder).filePath(QString::fromLatin1(store::kLedgerFileName));
     try {
+        if (const QString reason = store::unusableFolderName(folder); !reason.isEmpty())
+            throw store::Error(reason);
         store::createLedger(path, parser.value(password), store::databasePassword());
     } catch (const store::Error &error) {
         std::fprintf(stderr, "qlv-newdb: %s\n", qPrintable(error.text()));

@@ -1,4 +1,5 @@
 #include "shell.h"
+#include "foldername.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -101,8 +102,17 @@ bool startCalculator()
     return false;
 }
 
-bool writeDesktopLauncher(const DesktopLauncher &launcher)
+bool writeDesktopLauncher(const DesktopLauncher &launcher, QString *reason)
 {
+    for (const QString &folder : {QFileInfo(launcher.program).path(), launcher.workingFolder}) {
+        const QString why = QDir::isAbsolutePath(folder) ? store::unusableFolderName(folder)
+                                                         : store::unusableFolderName(QString());
+        if (!why.isEmpty()) {
+            if (reason)
+                *reason = why;
+            return false;
+        }
+    }
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
         return false;

@@ -31,7 +31,9 @@ struct DesktopLauncher {
 };
 // Writes the launcher into the user's desktop folder, replacing an earlier
 // file of that name, executable and marked trusted where the desktop keeps
-// such a mark. False when the folder is missing or the file cannot be written.
-bool writeDesktopLauncher(const DesktopLauncher &launcher);
+// such a mark. False when the folder is missing or the file cannot be
+// written, or when the program's or the working folder's name cannot be held
+// by a Desktop Entry (which is UTF-8); then reason, if given, tells why.
+bool writeDesktopLauncher(const DesktopLauncher &launcher, QString *reason = nullptr);
 
 } // namespace ui

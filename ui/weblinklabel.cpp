@@ -6,6 +6,19 @@
 
 namespace ui {
 
+namespace {
+
+// What a notice or an address of the ledger may open: a web page, a mail or a
+// chat, never a local file or anything that runs.
+bool mayOpen(const QUrl &url)
+{
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                        QStringLiteral("xmpp")};
+    return url.isValid() && schemes.contains(url.scheme());
+}
+
+} // namespace
+
 WebLinkLabel::WebLinkLabel(QWidget *parent) : LinkLabel(parent)
 {
     QFont plain = font();
@@ -34,9 +47,8 @@ QString WebLinkLabel::target() const
 void WebLinkLabel::open()
 {
     const QString target = this->target().trimmed();
-    if (target.isEmpty())
-        return;
-    if (!openUrl(QUrl::fromUserInput(target)))
+    const QUrl url = QUrl::fromUserInput(target);
+    if (!mayOpen(url) || !openUrl(url))
         return;
     visited_ = true;
     showColor();

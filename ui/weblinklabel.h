@@ -20,7 +20,8 @@ public:
 
     // The address if it holds anything but blanks, otherwise the caption.
     QString target() const;
-    // Opens the target; nothing when it is blank.
+    // Opens the target when it is a web, mail or chat address (http, https,
+    // mailto, xmpp); nothing for a blank or any other scheme.
     void open();
 
 protected:
