@@ -60,7 +60,7 @@ void BackupWindow::listBackups()
 {
     const QString ledger = DataModule2->ADOConnection1.path();
     ui->folderLabel->setText(QStringLiteral("备份文件夹：%1").arg(QDir::toNativeSeparators(store::backupFolderOf(ledger))));
-    const QList<store::BackupEntry> entries = store::listBackups(ledger);
+    const QList<store::BackupEntry> entries = store::listBackups(ledger, DataModule2->ADOConnection1.key());
     QTableWidget *list = ui->backupList;
     list->clearContents();
     list->setRowCount(int(entries.size()));

@@ -1,5 +1,4 @@
 #include "backup.h"
-#include "settings.h"
 #include "statements.h"
 
 #include <QDateTime>
@@ -100,12 +99,12 @@ void copyInto(Connection &ledger, const QString &target, const Progress &progres
     Connection source(QStringLiteral("backup source"));
     Connection copy(QStringLiteral("backup"));
     try {
-        source.open(ledger.path(), databasePassword(), Connection::Access::ReadOnly);
+        source.open(ledger.path(), ledger.key(), Connection::Access::ReadOnly);
     } catch (const Error &error) {
         throw BackupFailed(error.text());
     }
     try {
-        copy.openNew(target, databasePassword());
+        copy.openNew(target, ledger.key());
         copy.executeScript(sql::backupTargetSettings());
     } catch (const Error &) {
         throw BackupFailed(causeOfFailure(copy.connected() ? copy.handle() : nullptr, SQLITE_CANTOPEN, folder));

@@ -1,6 +1,5 @@
 #include "restore.h"
 #include "query.h"
-#include "settings.h"
 #include "statements.h"
 
 #include <QDir>
@@ -23,10 +22,10 @@ QString firstValue(Connection &connection, const QString &statement)
 }
 
 // Opens the backup read-only and proves it whole and known.
-void openChecked(Connection &copy, const QString &path)
+void openChecked(Connection &copy, const QString &path, const QByteArray &key)
 {
     try {
-        copy.open(path, databasePassword(), Connection::Access::ReadOnly);
+        copy.open(path, key, Connection::Access::ReadOnly);
     } catch (const Error &) {
         throw RestoreRefused(QStringLiteral("备份文件打不开（数据库密码不对，或者文件已损坏）"));
     }
@@ -43,11 +42,11 @@ void openChecked(Connection &copy, const QString &path)
     }
 }
 
-qint64 recordsOf(const QString &path)
+qint64 recordsOf(const QString &path, const QByteArray &key)
 {
     try {
         Connection copy(QStringLiteral("backup list"));
-        copy.open(path, databasePassword(), Connection::Access::ReadOnly);
+        copy.open(path, key, Connection::Access::ReadOnly);
         return firstValue(copy, sql::kRecordCountOfSummaries).toLongLong();
     } catch (const Error &) {
         return -1;
@@ -56,13 +55,13 @@ qint64 recordsOf(const QString &path)
 
 } // namespace
 
-QList<BackupEntry> listBackups(const QString &ledgerPath)
+QList<BackupEntry> listBackups(const QString &ledgerPath, const QByteArray &key)
 {
     const QDir folder(backupFolderOf(ledgerPath));
     QList<BackupEntry> entries;
     for (const BackupName &name : backupsIn(folder.path())) {
         const QString path = folder.filePath(name.fileName);
-        entries << BackupEntry{name, path, recordsOf(path), QFileInfo(path).size()};
+        entries << BackupEntry{name, path, recordsOf(path, key), QFileInfo(path).size()};
     }
     return entries;
 }
@@ -70,7 +69,7 @@ QList<BackupEntry> listBackups(const QString &ledgerPath)
 void restoreBackup(Connection &connection, const QString &backupPath, const Progress &progress)
 {
     Connection copy(QStringLiteral("restored backup"));
-    openChecked(copy, backupPath);
+    openChecked(copy, backupPath, connection.key());
     const QString safety = backUpLedger(connection, BackupReason::Restore, progress, false);
     if (const int rc = copyDatabase(copy.handle(), connection.handle(), progress); rc != SQLITE_OK) {
         const QString cause = causeOfFailure(connection.handle(), rc, QFileInfo(connection.path()).absolutePath());

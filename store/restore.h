@@ -11,8 +11,8 @@ struct BackupEntry {
     qint64 size = 0;
 };
 
-// Every backup of the ledger at ledgerPath, newest first.
-QList<BackupEntry> listBackups(const QString &ledgerPath);
+// Every backup of the ledger at ledgerPath, newest first; key reads the record counts.
+QList<BackupEntry> listBackups(const QString &ledgerPath, const QByteArray &key);
 
 // A backup that was not restored; text() names the cause.
 class RestoreRefused : public Error {
