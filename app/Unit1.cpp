@@ -24,6 +24,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectStatisticsPage();
     connectOpeningBalancePage();
     connectMorePage();
+    connectBackupLinks();
     connectCategoryPages();
     setupOnlineExtras();
     connectImportPage();

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QTimer;
+class BackupWindow;
 class ChartWindow;
 namespace app {
 class DeletionUndo;
@@ -92,6 +93,12 @@ public:
     // --- more settings: desktop shortcut and ledger reset (Unit1_more.cpp) ---
     void Label15Click(QObject *Sender);
     void Label17Click(QObject *Sender);
+    // --- backups: a copy now, and the restore window (Unit1_backups.cpp) ---
+    void Label_beifenClick(QObject *Sender);
+    void Label_huifuClick(QObject *Sender);
+    // Reads every open list and the opening balance anew, after the ledger's
+    // content was replaced.
+    void readPagesAfresh();
     // --- category maintenance and ordering (Unit1_categories.cpp) ---
     void ComboBox5Enter(QObject *Sender);
     void Button24Click(QObject *Sender);
@@ -132,6 +139,7 @@ private:
     void connectStatisticsPage();
     void connectOpeningBalancePage();
     void connectMorePage();
+    void connectBackupLinks();
     void connectCategoryPages();
     void connectImportPage();
     bool passwordMatches(const QString &typed);
@@ -147,6 +155,7 @@ private:
     void showGridMenu(ui::DBGrid *grid, const QPoint &at);
     app::DeletionUndo *deletions_ = nullptr;
     QPointer<ChartWindow> chartWindow_;
+    QPointer<BackupWindow> backupWindow_;
 
     bool shown_ = false;
     // The older file chosen for the history import.

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "backups.h"
 #include "datamodule.h"
 #include "dialogs.h"
 #include "guard.h"
@@ -63,6 +64,8 @@ void TForm1::Button23Click(QObject *)
 // All or nothing: a refused value or a cancel leaves the ledger as it was.
 void TForm1::Button22Click(QObject *)
 {
+    if (!app::backUpBefore(store::BackupReason::Import, QStringLiteral("导入")))
+        return;
     QProgressDialog progress(QStringLiteral("正在导入历史数据……"), QString(), 0, 0, this);
     // Cancelled by a click or Esc only: an Enter meant for the file dialog must not end the import.
     auto *cancel = new QPushButton(QStringLiteral("取消"), &progress);

@@ -2,7 +2,10 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "backup.h"
+#include "backups.h"
 #include "datamodule.h"
+#include "delayedprogress.h"
 #include "dialogs.h"
 #include "guard.h"
 #include "shell.h"
@@ -39,7 +42,8 @@ void TForm1::Label15Click(QObject *)
 }
 
 // One statement, so every record goes or none does; the triggers empty the
-// summary tables with it. The engine's own text is not shown.
+// summary tables with it. It runs only after a whole copy of the ledger, in
+// the same transaction. The engine's own text is not shown.
 void TForm1::Label17Click(QObject *)
 {
     const auto answer = ui::messageBox(QStringLiteral("警告"),
@@ -48,7 +52,13 @@ void TForm1::Label17Click(QObject *)
     if (answer != QMessageBox::Yes)
         return;
     try {
-        DataModule2->ADOQuery_shouzhi.executeWith(store::sql::kDeleteAllRecords);
+        app::DelayedProgress progress(app::backupProgressText());
+        store::runAfterBackup(
+            DataModule2->ADOConnection1, store::BackupReason::Reset,
+            [] { DataModule2->ADOQuery_shouzhi.executeWith(store::sql::kDeleteAllRecords); }, progress.callback());
+    } catch (const store::BackupFailed &failure) {
+        ui::showMessage(store::stepNotTakenText(failure, QStringLiteral("初始化")));
+        return;
     } catch (const std::exception &) {
         ui::showMessage(QStringLiteral("不能初始化系统!"));
         return;

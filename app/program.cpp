@@ -1,6 +1,7 @@
 #include "program.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "delayedprogress.h"
 
 #include "datamodule.h"
 #include "dialogs.h"
@@ -8,8 +9,6 @@
 #include "look.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -47,40 +46,12 @@ Program::~Program()
     form1.reset();
 }
 
-namespace {
-
-// Shows that the ledger is being brought up to date once that takes longer
-// than half a second; the upgrade cannot be cancelled (it is one transaction).
-class UpgradeProgress {
-public:
-    UpgradeProgress() { clock_.start(); }
-    void operator()()
-    {
-        if (!dialog_ && clock_.elapsed() < 500)
-            return;
-        if (!dialog_) {
-            dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("正在升级账本文件，请稍候……"), QString(), 0, 0);
-            dialog_->setWindowTitle(QString::fromUtf8(kApplicationTitle));
-            dialog_->setWindowModality(Qt::ApplicationModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->show();
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-
-private:
-    QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
-
-} // namespace
-
 bool Program::start()
 {
     form1 = std::make_unique<TForm1>();
     try {
-        auto progress = std::make_shared<UpgradeProgress>();
-        dataModule = std::make_unique<TDataModule2>(nullptr, [progress] { (*progress)(); });
+        DelayedProgress progress(QStringLiteral("正在升级账本文件，请稍候……"));
+        dataModule = std::make_unique<TDataModule2>(nullptr, progress.callback());
     } catch (const store::Error &error) {
         ui::showStartupError(QStringLiteral("数据库错误"), error.text());
         return false;

@@ -140,6 +140,7 @@ void Connection::openKeyed(const QString &path, const QByteArray &key, Access ac
                         .arg(shown, error.text()));
     }
     path_ = path;
+    key_ = key;
 }
 
 void Connection::openInMemory()
@@ -173,6 +174,7 @@ void Connection::close()
         sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    key_.clear();
 }
 
 void Connection::executeScript(const QString &script)

@@ -26,6 +26,8 @@ public:
     void close();
     bool connected() const { return db_ != nullptr; }
     const QString &path() const { return path_; }
+    // The key the file was opened with (copies of it are keyed alike).
+    const QByteArray &key() const { return key_; }
     sqlite3 *handle() const;
 
     // How long a statement waits for another program's lock before it fails.
@@ -56,6 +58,7 @@ private:
 
     QString name_;
     QString path_;
+    QByteArray key_;
     sqlite3 *db_ = nullptr;
 };
 

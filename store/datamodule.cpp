@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "backup.h"
 #include "settings.h"
 #include "statements.h"
 
@@ -15,6 +16,13 @@ TDataModule2::TDataModule2(QObject *parent, const store::Progress &progress) : Q
     ADOQuery_flpx.addSql(store::sql::kAllCategories);
 
     ADOConnection1.open(QString::fromLatin1(store::kLedgerFileName), store::databasePassword());
+    // An upgrade rewrites the tables: it runs only on a whole copy of the ledger as it was.
+    try {
+        if (store::upgradeNeeded(ADOConnection1))
+            store::backUpLedger(ADOConnection1, store::BackupReason::Upgrade, progress);
+    } catch (const store::BackupFailed &failure) {
+        throw store::Error(store::stepNotTakenText(failure, QStringLiteral("账本升级")));
+    }
     store::bringLedgerUpToDate(ADOConnection1, progress);
     ADOQuery_chaxun.open();
     ADOQuery_chushijine.open();

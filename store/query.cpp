@@ -294,7 +294,8 @@ void Query::execute()
             break; // only blanks or comments were left
         // Finalized on every way out: a statement left behind would keep the connection from closing.
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(prepared, &sqlite3_finalize);
-        if (!transaction && rest && QByteArray(rest).trimmed().size() > 0)
+        // Several statements are one transaction: their own, or the caller's.
+        if (!transaction && rest && QByteArray(rest).trimmed().size() > 0 && sqlite3_get_autocommit(connection_.handle()))
             transaction.emplace(connection_);
         bindParams(stmt.get());
         int rc;

@@ -83,7 +83,9 @@ void countIntoSummaries(Connection &connection, const QString &script)
     }
 }
 
-void bringLedgerUpToDate(Connection &connection, const Progress &progress)
+namespace {
+
+int knownVersion(Connection &connection)
 {
     Query query(connection, QStringLiteral("schema"));
     const int version = column(query, sql::kLedgerVersion).value(0).toInt();
@@ -91,6 +93,18 @@ void bringLedgerUpToDate(Connection &connection, const Progress &progress)
         throw Error(QStringLiteral("账本文件的版本 %1 不认识（本程序认识版本 %2 到 %3），可能是更新的程序写的")
                         .arg(version).arg(kFirstVersion).arg(sql::kSchemaVersion));
     requireTables(query, version);
+    return version;
+}
+
+} // namespace
+
+void requireKnownLedger(Connection &connection) { knownVersion(connection); }
+
+bool upgradeNeeded(Connection &connection) { return knownVersion(connection) < sql::kSchemaVersion; }
+
+void bringLedgerUpToDate(Connection &connection, const Progress &progress)
+{
+    const int version = knownVersion(connection);
     if (version == sql::kSchemaVersion)
         return;
     ProgressReport report(connection, progress);

@@ -16,6 +16,12 @@ using Progress = std::function<void()>;
 // goes through here: older ledgers read for an import stay as they are.
 void bringLedgerUpToDate(Connection &connection, const Progress &progress = {});
 
+// Throws Error, as bringLedgerUpToDate would, unless the ledger is of a
+// version this program knows and holds every table of it.
+void requireKnownLedger(Connection &connection);
+// Whether bringLedgerUpToDate would change the ledger (a known, older version).
+bool upgradeNeeded(Connection &connection);
+
 // Runs a script that counts records into the summary tables in bulk; a
 // total that would leave the range of money fails with a clear text.
 void countIntoSummaries(Connection &connection, const QString &script);

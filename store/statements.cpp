@@ -22,6 +22,12 @@ QString connectionSettings()
                           "PRAGMA cache_size = -16384;");
 }
 
+QString backupTargetSettings()
+{
+    return QStringLiteral("PRAGMA journal_mode = OFF;"
+                          "PRAGMA synchronous = OFF;");
+}
+
 namespace {
 
 // A summary table: its key columns and, for each, the expression that gives
@@ -358,6 +364,9 @@ QString upgradeFromVersion2()
 
 const QString kLedgerVersion = QStringLiteral("pragma user_version");
 const QString kLedgerTables = QStringLiteral("select name from sqlite_master where type = 'table'");
+
+const QString kIntegrityCheck = QStringLiteral("pragma integrity_check");
+const QString kRecordCountOfSummaries = QStringLiteral("select ifnull(sum(笔数), 0) from yuehuizong");
 
 const QString kInsertOpeningBalance = QStringLiteral(
     "insert into chushijine(日期,初始金额,备注信息) values(isodate(:date),money(:amount),:remark)");

@@ -9,6 +9,9 @@ namespace store::sql {
 // --- Opening a ledger -------------------------------------------------------
 QString cipherSettings();
 QString connectionSettings();
+// A backup is written under a temporary name and synced as a whole after the
+// copy, so it needs neither a rollback journal nor syncs of its own.
+QString backupTargetSettings();
 
 // --- Schema of a new ledger -----------------------------------------------------
 inline constexpr int kSchemaVersion = 3;
@@ -25,6 +28,10 @@ extern const QString kInsertOpeningBalance;   // :date, :amount, :remark
 extern const QString kInsertPassword;         // :pwd
 extern const QString kInsertNotice;           // :number, :caption, :address
 extern const QString kInsertCategory;         // :direction, :category, :number
+
+// --- Backups ----------------------------------------------------------------------
+extern const QString kIntegrityCheck;         // one row "ok" when the file is sound
+extern const QString kRecordCountOfSummaries; // the number of records, from the month totals
 
 // --- Records (shouzhi) ------------------------------------------------------------
 extern const QString kAllRecords;             // newest first

@@ -313,12 +313,14 @@ void MoreTest::resetEmptiesTheRecordsOnly()
 
 // A trigger that refuses the last record's deletion would leave the others
 // deleted if the reset were not one transaction; another program's write
-// lock makes the engine give up after its busy timeout.
+// lock stops the backup taken first, after the busy timeout.
 void MoreTest::failingResetKeepsEveryRecord_data()
 {
     QTest::addColumn<QString>("obstacle");
-    QTest::newRow("engine refuses a row") << "trigger";
-    QTest::newRow("another program writes") << "lock";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("engine refuses a row") << "trigger" << kResetFailed;
+    QTest::newRow("another program writes")
+        << "lock" << "不能备份账本：账本正被另一个程序写入，等待 5 秒后仍未结束。为了不丢失数据，初始化没有进行，账本没有改变。";
 }
 
 void MoreTest::failingResetKeepsEveryRecord()
@@ -337,7 +339,7 @@ void MoreTest::failingResetKeepsEveryRecord()
     const auto summary = testing::rows(p.folder.ledgerPath(), QStringLiteral("select * from rihuizong"));
     clickLink(p, "Label17");
 
-    QCOMPARE(p.dialogs.texts().last(), kResetFailed);
+    QTEST(p.dialogs.texts().last(), "message");
     QCOMPARE(p.dialogs.boxes.size(), 2);
     other.close();
     QCOMPARE(count(p, QStringLiteral("shouzhi")), 3);
