@@ -80,7 +80,6 @@ public:
         y_ += height;
     }
     void skip(double height) { y_ += height; }
-    double left() const { return kPageHeight - kFooter - y_; }
     const std::vector<std::vector<Paint>> &all() const { return pages_; }
 
 private:

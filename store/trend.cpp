@@ -46,7 +46,7 @@ std::array<WideUnits, 13> balanceSteps(Connection &connection, int year)
     std::array<WideUnits, 13> steps{};
     const QString yearText = QString::number(year).rightJustified(4, u'0');
     Query sums(connection, QStringLiteral("trend balance"));
-    sums.openWith(sql::kBalanceSumsBefore, {{QStringLiteral("end"), yearText + u'~'}});
+    sums.openWith(sql::kBalanceSumsBefore, {{QStringLiteral("from"), yearText}, {QStringLiteral("end"), yearText + u'~'}});
     eachMonthSum(sums, [&](const QString &month, const QString &direction, WideUnits amount) {
         const WideUnits signedAmount = direction == kIncome ? amount : -amount;
         const int index = month.startsWith(yearText) ? monthIndex(month) : -1;
@@ -93,7 +93,7 @@ WideUnits balanceBefore(Connection &connection, const QString &end)
 {
     WideUnits balance = openingAmount(connection);
     Query sums(connection, QStringLiteral("balance sums"));
-    sums.openWith(sql::kBalanceSumsBefore, {{QStringLiteral("end"), end}});
+    sums.openWith(sql::kBalanceSumsBefore, {{QStringLiteral("from"), end}, {QStringLiteral("end"), end}});
     eachMonthSum(sums, [&](const QString &, const QString &direction, WideUnits amount) {
         balance += direction == kIncome ? amount : -amount;
     });
