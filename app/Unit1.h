@@ -10,6 +10,7 @@
 class QTimer;
 class BackupWindow;
 class ChartWindow;
+class TrendWindow;
 namespace app {
 class DeletionUndo;
 }
@@ -125,6 +126,10 @@ public:
     void ExportCsvClick(QObject *Sender);
     // Puts back the newest record deleted on the query page in this run.
     void UndoDeleteClick(QObject *Sender);
+    // --- trend chart and report of the statistics page (Unit1_trends.cpp) ---
+    void Label_qushituClick(QObject *Sender);
+    // Writes the report of the current totals line as a PDF.
+    void Label_baobiaoClick(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -156,6 +161,10 @@ private:
     app::DeletionUndo *deletions_ = nullptr;
     QPointer<ChartWindow> chartWindow_;
     QPointer<BackupWindow> backupWindow_;
+
+    // trend chart and report (Unit1_trends.cpp)
+    void connectTrendTools();
+    QPointer<TrendWindow> trendWindow_;
 
     bool shown_ = false;
     // The older file chosen for the history import.

@@ -114,6 +114,7 @@ void TForm1::connectStatisticsPage()
     connect(ui->DBGrid3, &ui::DBGrid::cellClicked, this, [this](int, int column) {
         ui::guarded([&] { DBGrid3CellClick(ui->DBGrid3, column); });
     });
+    connectTrendTools();
 }
 
 // Every showing starts again from the newest month, with the arrow beside "月".

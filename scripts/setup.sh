@@ -12,6 +12,8 @@ packages=(
   xvfb xauth xdotool imagemagick
   qt6-charts-dev python3
 )
+# Reports: a CJK font whose glyphs read back as written, and pdftotext for their tests.
+packages+=(fonts-droid-fallback poppler-utils)
 # The icon sizes, the Debian package and the checks of what it installs.
 packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream)
 

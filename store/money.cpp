@@ -88,13 +88,23 @@ Money operator-(Money a, Money b)
     return Money::fromUnits(difference);
 }
 
-QString Money::toString() const
+QString Money::toString() const { return unitsText(units_); }
+
+QString unitsText(WideUnits units)
 {
-    const bool negative = units_ < 0;
+    const bool negative = units < 0;
     // Work in unsigned so the smallest value has a magnitude too.
-    const quint64 magnitude = negative ? quint64(0) - quint64(units_) : quint64(units_);
-    QString text = QString::number(magnitude / kScale);
-    quint64 fraction = magnitude % kScale;
+    using Magnitude = unsigned __int128;
+    Magnitude magnitude = negative ? Magnitude(0) - Magnitude(units) : Magnitude(units);
+    const quint64 fraction = quint64(magnitude % Money::kScale);
+    magnitude /= Money::kScale;
+    QString text;
+    if (magnitude <= std::numeric_limits<quint64>::max()) {
+        text = QString::number(quint64(magnitude));
+    } else {
+        for (; magnitude != 0; magnitude /= 10)
+            text.prepend(QChar(u'0' + int(magnitude % 10)));
+    }
     if (fraction != 0) {
         QString digits = QString::number(fraction).rightJustified(kDecimals, u'0');
         while (digits.endsWith(u'0'))
@@ -103,5 +113,7 @@ QString Money::toString() const
     }
     return negative ? u'-' + text : text;
 }
+
+double unitsToDouble(WideUnits units) { return double(units) / double(Money::kScale); }
 
 } // namespace store

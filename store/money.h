@@ -38,6 +38,14 @@ private:
 // Why a sum of amounts was refused.
 QString totalOutOfRangeText();
 
+// A sum of amounts that may leave one amount's range (a net or a balance over
+// the largest amounts), still exact: a count of ten-thousandths.
+using WideUnits = __int128;
+// The same plain text as Money::toString.
+QString unitsText(WideUnits units);
+// For drawing only: the amount in whole units as a floating-point number.
+double unitsToDouble(WideUnits units);
+
 } // namespace store
 
 Q_DECLARE_METATYPE(store::Money)

@@ -444,6 +444,37 @@ const QString kCategoryBreakdown = QStringLiteral(
     "(日期 >= :period and 日期 < :period || '~')) "
     "group by 项目 order by (sum(金额)*100.0/money(:total))");
 
+// A month or year reads the month totals, a day the day totals.
+const QString kPeriodTotals = QStringLiteral(
+    "select 方向,sum(金额) as 金额 from ("
+    "select 方向,金额 from yuehuizong where length(:period) <= 7 and "
+    "(月份 >= :period and 月份 < :period || '~') "
+    "union all "
+    "select 方向,金额 from rihuizong where length(:period) > 7 and "
+    "(日期 >= :period and 日期 < :period || '~')) "
+    "group by 方向");
+const QString kMonthTotalsOfYear = QStringLiteral(
+    "select 月份,方向,金额,笔数 from yuehuizong where 月份 >= :year and 月份 < :year || '~' order by 月份");
+// The balance summary's own rule (kExpenseSince, kIncomeSince): records dated
+// on the opening date belong to the opening amount. Whole months come from
+// the month totals; only the opening month and a month that :end cuts (a
+// day's end) are summed from their days, so the cost does not grow with the
+// ledger's age. Dates before :from make one group (month text empty).
+const QString kBalanceSumsBefore = QStringLiteral(
+    "select case when m < :from then '' else m end as 月份,方向,sum(s) as 金额 from ("
+    "select 月份 as m,方向,金额 as s from yuehuizong where 方向 in ('收','支') "
+    "and 月份 > substr((select 日期 from chushijine),1,7) and 月份 || '~' <= :end "
+    "union all "
+    "select substr(日期,1,7),方向,金额 from rihuizong where 方向 in ('收','支') "
+    "and 日期 > (select 日期 from chushijine) and 日期 < :end "
+    "and 日期 < substr((select 日期 from chushijine),1,7) || '~' "
+    "union all "
+    "select substr(日期,1,7),方向,金额 from rihuizong where 方向 in ('收','支') "
+    "and substr(:end,1,7) || '~' > :end and 日期 >= substr(:end,1,7) and 日期 < :end "
+    "and 日期 >= substr((select 日期 from chushijine),1,7) || '~') "
+    "group by 1,方向");
+const QString kNewestYear = QStringLiteral("select max(substr(月份,1,4)) as 年 from yuehuizong");
+
 const QString kOpeningBalance = QStringLiteral("select * from chushijine");
 const QString kUpdateOpeningBalance = QStringLiteral(
     "update chushijine set 日期=isodate(:date),初始金额=money(:amount),备注信息=:remark");

@@ -59,6 +59,16 @@ extern const QString kDayTotals;
 extern const QString kMonthTotals;
 extern const QString kYearTotals;
 extern const QString kCategoryBreakdown;      // :direction, :period, :total
+// Income and expense of one day, month or year text.
+extern const QString kPeriodTotals;           // :period
+// A year's month totals per direction (month, direction, sum, records).
+extern const QString kMonthTotalsOfYear;      // :year
+// What the balance counts up to :end (a date text or a month or year prefix
+// followed by "~"): the records after the opening date per direction, those
+// before :from in one sum (month empty), the rest per month.
+extern const QString kBalanceSumsBefore;      // :from, :end
+// The year of the newest record (no row's value in an empty ledger).
+extern const QString kNewestYear;
 
 // --- Opening balance ------------------------------------------------------------
 extern const QString kOpeningBalance;

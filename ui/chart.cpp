@@ -1,7 +1,6 @@
 #include "chart.h"
 
 #include <QChart>
-#include <QGraphicsSimpleTextItem>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <algorithm>
@@ -23,7 +22,7 @@ QColor sliceColour(DonutChart::Palette palette, int index)
 } // namespace
 
 DonutChart::DonutChart(QWidget *parent)
-    : QChartView(parent), series_(new QPieSeries), noData_(new QGraphicsSimpleTextItem)
+    : QChartView(parent), series_(new QPieSeries), noData_(this)
 {
     series_->setHoleSize(0.45);
     chart()->addSeries(series_);
@@ -33,9 +32,6 @@ DonutChart::DonutChart(QWidget *parent)
     chart()->setTitleFont(titleFont);
     chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->legend()->setVisible(true);
-    noData_->setText(QStringLiteral("没有数据"));
-    noData_->setVisible(false);
-    scene()->addItem(noData_);
     setRenderHint(QPainter::Antialiasing);
 }
 
@@ -85,23 +81,15 @@ void DonutChart::showParts(const QString &title, const std::vector<Part> &parts,
         slice->setBrush(sliceColour(palette, int(series_->count() - 1)));
         slice->setLabelVisible(true);
     }
-    noData_->setVisible(series_->count() == 0);
-    placeNoDataText();
+    noData_.setShown(series_->count() == 0);
 }
 
-bool DonutChart::showsNoData() const { return noData_->isVisible(); }
+bool DonutChart::showsNoData() const { return noData_.isShown(); }
 
 void DonutChart::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
-    placeNoDataText();
-}
-
-void DonutChart::placeNoDataText()
-{
-    const QRectF area = chart()->plotArea();
-    const QRectF text = noData_->boundingRect();
-    noData_->setPos(area.center() - QPointF(text.width() / 2, text.height() / 2));
+    noData_.place();
 }
 
 } // namespace ui

@@ -1,9 +1,10 @@
 #pragma once
+#include "nodatanote.h"
+
 #include <QChartView>
 #include <QString>
 #include <vector>
 
-class QGraphicsSimpleTextItem;
 class QPieSeries;
 
 namespace ui {
@@ -36,10 +37,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void placeNoDataText();
-
     QPieSeries *series_;
-    QGraphicsSimpleTextItem *noData_;
+    NoDataNote noData_;
 };
 
 } // namespace ui
