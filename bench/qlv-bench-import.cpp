@@ -1,7 +1,7 @@
 // Times the history import on an older ledger file:
 //   qlv-bench-import OLDERFILE [READER]
 // OLDERFILE is a Jet 4 ledger or an older Qelvo ledger (never changed; a
-// Jet file is read by READER, by default qlv-jetread beside this program).
+// Jet file is read by READER, by default qlv-reader beside this program).
 // Each run copies into a fresh starter ledger in a temporary folder; the
 // figures are the reading (the child process and the table in memory) and
 // the copy into the ledger, in seconds of clock and of this process's
@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "error.h"
 #include "ledgerfile.h"
+#include "importcopy.h"
 #include "olderledger.h"
 #include "query.h"
 #include "settings.h"
@@ -37,8 +38,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString olderFile = QString::fromLocal8Bit(argv[1]);
-    store::setJetReaderProgram(argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                        : QCoreApplication::applicationDirPath() + QStringLiteral("/../app/qlv-jetread"));
+    store::setReaderProgram(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                        : QCoreApplication::applicationDirPath() + QStringLiteral("/../app/qlv-reader"));
     try {
         QTemporaryDir folder;
         const QString ledgerPath = QDir(folder.path()).filePath(QStringLiteral("qlv.dll"));
@@ -50,7 +51,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer timer;
         timer.start();
-        store::openOlderLedger(older, olderFile, keepGoing, {3600 * 1000, 0});
+        store::openOlderLedger(older, olderFile, keepGoing, {3600 * 1000});
         store::Query records(older, QStringLiteral("older"));
         records.openWith(store::sql::kAllRecordsUnordered);
         const int count = records.recordCount();
