@@ -15,8 +15,9 @@ const QString kFieldNames[] = {QStringLiteral("日期"), QStringLiteral("方向"
 
 QString refusedRecord(qint64 number, const QString &why)
 {
-    QString cause = why;
-    cause.remove(QStringLiteral("，记录没有保存"));
+    // The ledger's own check says "not saved" and which step refused; here
+    // the whole import is what was refused.
+    const QString cause = why.contains(totalOutOfRangeText()) ? totalOutOfRangeText() : why;
     return QStringLiteral("第 %1 条历史记录不能导入，没有导入任何记录：%2").arg(number).arg(cause);
 }
 

@@ -3,6 +3,7 @@
 #include "billtext.h"
 #include "error.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void refusesWhatIsNoBill();
     void readsThroughTheChildExactlyAsInProcess();
     void childRefusalsNameTheFile();
+    void hugeFilesEndInAClearError();
 };
 
 void BillTextTest::splitsBills_data()
@@ -176,6 +178,42 @@ void BillTextTest::childRefusalsNameTheFile()
                          error.text().contains(c.message),
                      qPrintable(error.text()));
         }
+    }
+}
+
+// Neither a gigabyte (sparse: made at once) nor one line of 100 MB is read
+// whole; each ends in a clear error well within the reader's limits.
+void BillTextTest::hugeFilesEndInAClearError()
+{
+    store::setReaderProgram(QStringLiteral(QLV_READER));
+    QTemporaryDir dir;
+    const QString gigabyte = dir.filePath(QStringLiteral("gigabyte.csv"));
+    QFile sparse(gigabyte);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(1LL << 30));
+    sparse.close();
+    const QString longLine = dir.filePath(QStringLiteral("line.csv"));
+    QFile line(longLine);
+    QVERIFY(line.open(QIODevice::WriteOnly));
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i)
+        line.write(chunk);
+    line.write("\n");
+    line.close();
+    const std::pair<QString, QString> cases[] = {{gigabyte, QStringLiteral("文件太大（1024 MiB）")},
+                                                 {longLine, QStringLiteral("第 1 行太长")}};
+    for (const auto &[path, message] : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            store::readBill(path);
+            QFAIL("no error");
+        } catch (const store::Error &error) {
+            QVERIFY2(error.text().startsWith(QStringLiteral("账单 %1 无法读取").arg(path)) &&
+                         error.text().contains(message),
+                     qPrintable(error.text()));
+        }
+        QVERIFY(clock.elapsed() < store::readerLimits().milliseconds);
     }
 }
 

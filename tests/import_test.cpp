@@ -149,8 +149,11 @@ private slots:
     void refusedValueCopiesNothing();
     void cancelInTheProgressDialogCopiesNothing();
     void ownLedgerDoublesOnce();
+    void totalOutOfRangeNamesTheRecord();
     void readerLimitsEndOnlyTheChild_data();
     void readerLimitsEndOnlyTheChild();
+    void readerKilledByALimitLeavesTheLedgerAlone_data();
+    void readerKilledByALimitLeavesTheLedgerAlone();
 };
 
 void ImportTest::startsWithImportDisabledAndGridHidden()
@@ -359,6 +362,9 @@ void ImportTest::unreadableOlderFilesGiveAClearError_data()
     QTest::newRow("plain SQLite") << "plain" << "不是 Qelvo 账本文件";
     QTest::newRow("no table shouzhi") << "no shouzhi" << "shouzhi";
     QTest::newRow("Jet without shouzhi") << "jet other table" << "没有表 shouzhi";
+    // Reading an endless view would never end: only a table is read.
+    QTest::newRow("shouzhi an endless view") << "endless view" << "shouzhi 不是表（是 view）";
+    QTest::newRow("a gigabyte of nothing") << "sparse" << "不是账本文件";
 }
 
 void ImportTest::unreadableOlderFilesGiveAClearError()
@@ -381,13 +387,25 @@ void ImportTest::unreadableOlderFilesGiveAClearError()
     } else if (kind == QStringLiteral("no shouzhi")) {
         makeOlderLedger(path, {});
         testing::execute(path, QStringLiteral("drop table shouzhi"));
+    } else if (kind == QStringLiteral("endless view")) {
+        makeOlderLedger(path, {});
+        testing::execute(path, QStringLiteral("drop table shouzhi; create view shouzhi(日期,方向,项目,金额,备注) as "
+                                              "with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                              "select '2019-03-01', '支', '餐饮', i, '' from n"));
+    } else if (kind == QStringLiteral("sparse")) {
+        file.open(QIODevice::WriteOnly);
+        file.resize(1LL << 30);
+        file.close();
     } else if (kind == QStringLiteral("jet other table")) {
         QFile::copy(fixture(QStringLiteral("V2003_with-password.mdb")), path);
         qputenv("QLV_DB_PASSWORD", "password");
     }
     const QByteArray ledger = page.ledgerHash();
     page.choose(path);
+    QElapsedTimer clock;
+    clock.start();
     page.importButton()->click();
+    QVERIFY(clock.elapsed() < store::readerLimits().milliseconds);
     qunsetenv("QLV_DB_PASSWORD");
     QCOMPARE(page.p.dialogs.boxes.size(), 1);
     QCOMPARE(page.p.dialogs.boxes.last().kind, ui::Box::Kind::Error);
@@ -451,6 +469,31 @@ void ImportTest::ownLedgerDoublesOnce()
     const QList<QStringList> records = page.records();
     QCOMPARE(records.size(), 4);
     QCOMPARE(records.mid(2), records.mid(0, 2));
+}
+
+// A total carried out of range by the import is refused naming the record
+// that carries it out; nothing is imported.
+void ImportTest::totalOutOfRangeNamesTheRecord()
+{
+    ImportPage page;
+    testing::execute(page.p.folder.ledgerPath(), QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) "
+                                                                "values(1,'2019-03-02','支','餐饮',9223372036854770000,'')"));
+    const QList<QStringList> before = page.records();
+    const QByteArray ledger = page.ledgerHash();
+    const QString path = page.olderFolder() + QStringLiteral("/qlv.dll");
+    makeOlderLedger(path, {{"2019-03-01", "收", "工资", "5", ""},
+                           {"2019-03-02", "支", "餐饮", "0.5807", ""},
+                           {"2019-03-05", "支", "餐饮", "0.0001", ""},
+                           {"2019-03-06", "支", "餐饮", "1", ""}});
+    page.choose(path);
+    page.importButton()->click();
+    QCOMPARE(page.p.dialogs.boxes.size(), 1);
+    QVERIFY2(page.lastBox().startsWith(QStringLiteral("第 3 条历史记录不能导入，没有导入任何记录：金额合计超出范围")),
+             qPrintable(page.lastBox()));
+    QVERIFY2(!page.lastBox().contains(QStringLiteral("记录没有保存")), qPrintable(page.lastBox()));
+    QCOMPARE(page.records(), before);
+    QCOMPARE(page.ledgerHash(), ledger);
+    QVERIFY(page.importButton()->isEnabled());
 }
 
 // A reader that hangs, crashes, floods, spins or prints garbage is ended;
@@ -517,6 +560,61 @@ void ImportTest::readerLimitsEndOnlyTheChild()
         QVERIFY(!connection.connected());
     }
     store::setReaderProgram(QStringLiteral(QLV_READER));
+}
+
+// The import page with the reader killed by each of its limits: a clear
+// error, the window painting while it waits, the ledger byte-identical.
+void ImportTest::readerKilledByALimitLeavesTheLedgerAlone_data()
+{
+    QTest::addColumn<QString>("script"); // empty: the real reader
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("time") << "sleep 30" << "读取超过 1.5 秒的时间限制" << 1500;
+    QTest::newRow("output") << "printf 'q10:qlv-reader1:2\\n'; yes 'r1:a1:b1:c1:d1:e'" << "输出超过 1 MiB 的限制"
+                            << 30000;
+    // A 40 MB remark cannot be read within 160 MiB of address space.
+    QTest::newRow("memory") << "" << "内存" << 30000;
+}
+
+void ImportTest::readerKilledByALimitLeavesTheLedgerAlone()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QFETCH(int, milliseconds);
+    ImportPage page;
+    QTemporaryDir dir;
+    if (!script.isEmpty()) {
+        const QString reader = dir.filePath(QStringLiteral("reader.sh"));
+        QFile file(reader);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        store::setReaderProgram(reader);
+    }
+    store::setReaderLimits({milliseconds, 1 << 20, 160LL << 20, 60});
+    const QString path = page.olderFolder() + QStringLiteral("/qlv.dll");
+    makeOlderLedger(path, {{"2019-03-01", "支", "餐饮", "1", ""}});
+    testing::execute(path, QStringLiteral("update shouzhi set 备注 = printf('%.*c', 40000000, 'x')"));
+    const QByteArray ledger = page.ledgerHash();
+    page.choose(path);
+    int ticks = 0;
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, [&ticks] { ++ticks; });
+    painter.start(100);
+    page.importButton()->click();
+    store::setReaderLimits({});
+    store::setReaderProgram(QStringLiteral(QLV_READER));
+    QCOMPARE(page.p.dialogs.boxes.size(), 1);
+    QCOMPARE(page.p.dialogs.boxes.last().kind, ui::Box::Kind::Error);
+    QVERIFY2(page.lastBox().startsWith(QStringLiteral("历史数据库 %1 无法导入：").arg(path)) &&
+                 page.lastBox().contains(message),
+             qPrintable(page.lastBox()));
+    if (QTest::currentDataTag() == QByteArray("time"))
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(page.records().isEmpty());
+    QCOMPARE(page.ledgerHash(), ledger);
+    QVERIFY(page.importButton()->isEnabled());
 }
 
 QLV_GUI_TEST_MAIN(ImportTest)
