@@ -142,22 +142,30 @@ void TForm1::ExportCsvClick(QObject *Sender)
     }
 }
 
-// Newest deletion first; a number that another program has taken meanwhile
-// makes the ledger refuse the row, and nothing of it is written.
+// Newest deletion first. A number another record has taken meanwhile gives
+// the record a new one, and the box says so; a row the ledger refuses stays
+// on the list, nothing of it written.
 void TForm1::UndoDeleteClick(QObject *)
 {
     if (deletions_->isEmpty())
         return;
     const qint64 key = deletions_->latestKey();
+    app::DeletionUndo::Restored restored{};
     try {
-        deletions_->restoreLatest(records().connection());
+        restored = deletions_->restoreLatest(records().connection());
     } catch (const store::Error &error) {
         ui::messageBox(QStringLiteral("警告"),
-                       QStringLiteral("不能恢复编号为 %1 的记录，账本拒绝了它（这个编号可能已被其他程序占用）。\n%2")
+                       QStringLiteral("不能恢复编号为 %1 的记录，账本拒绝了它，这条删除仍可撤销。\n%2")
                            .arg(key)
                            .arg(error.text()),
                        QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
-    app::reopenAt(records(), key);
+    app::reopenAt(records(), restored.key);
+    if (restored.renumbered)
+        ui::messageBox(QStringLiteral("提示"),
+                       QStringLiteral("已恢复删除的记录。它原来的编号 %1 已被另一条记录占用，恢复后的编号是 %2。")
+                           .arg(key)
+                           .arg(restored.key),
+                       QMessageBox::Ok, QMessageBox::Information);
 }

@@ -1,5 +1,6 @@
 #include "deletions.h"
 
+#include "connection.h"
 #include "query.h"
 #include "statements.h"
 
@@ -19,23 +20,35 @@ void DeletionUndo::watch(store::Query &query)
     connect(&query, &store::Query::rowDeleted, this, &DeletionUndo::remember, Qt::UniqueConnection);
 }
 
-qint64 DeletionUndo::latestKey() const { return deletions_.back().values.front().toLongLong(); }
+qint64 DeletionUndo::latestKey() const
+{
+    const Deletion &latest = deletions_.back();
+    return latest.values.value(latest.columns.indexOf(store::sql::kKeyColumn)).toLongLong();
+}
 
 void DeletionUndo::remember(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     deletions_.push_back({table, columns, values});
 }
 
-qint64 DeletionUndo::restoreLatest(store::Connection &connection)
+DeletionUndo::Restored DeletionUndo::restoreLatest(store::Connection &connection)
 {
-    const Deletion deletion = deletions_.back();
-    deletions_.pop_back();
+    const Deletion &deletion = deletions_.back();
     QVariantMap params;
     for (qsizetype i = 0; i < deletion.values.size(); ++i)
         params.insert(QStringLiteral("v%1").arg(i + 1), deletion.values[i]);
+    const qint64 own = latestKey();
+    store::Connection::Transaction transaction(connection);
+    store::Query key(connection, QStringLiteral("undo"));
+    key.openWith(store::sql::restoredKey(deletion.table), {{QStringLiteral("key"), own}});
+    const qint64 restored = key.value(0, 0).toLongLong();
+    key.close();
+    params.insert(QStringLiteral("v%1").arg(deletion.columns.indexOf(store::sql::kKeyColumn) + 1), restored);
     store::Query insert(connection, QStringLiteral("undo"));
     insert.executeWith(store::sql::insertRow(deletion.table, deletion.columns), params);
-    return deletion.values.front().toLongLong();
+    transaction.commit();
+    deletions_.pop_back();
+    return {restored, restored != own};
 }
 
 } // namespace app

@@ -11,8 +11,8 @@ class Query;
 
 namespace app {
 
-// The rows deleted through a query during this run, kept as they were
-// stored so that they can be put back, the newest first.
+// The rows deleted through a query during this run, kept as the ledger held
+// them when they were deleted, so that they can be put back, the newest first.
 class DeletionUndo : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +24,15 @@ public:
     // The number (the key) of the row the next undo puts back.
     qint64 latestKey() const;
 
-    // Inserts the newest deletion again with every column as it was and
-    // gives its key. The deletion is forgotten either way; throws
-    // store::Error, having written nothing, when the ledger refuses the row.
-    qint64 restoreLatest(store::Connection &connection);
+    struct Restored {
+        qint64 key;       // the key the row has now
+        bool renumbered;  // its own key had been taken meanwhile
+    };
+    // Inserts the newest deletion again with every column as it was, under a
+    // new key (the largest plus one) when its own has been taken meanwhile.
+    // The deletion is forgotten once the row is back; when the ledger refuses
+    // the row it throws store::Error, having written nothing, and keeps it.
+    Restored restoreLatest(store::Connection &connection);
 
 public slots:
     void remember(const QString &table, const QStringList &columns, const QVariantList &values);
@@ -36,7 +41,7 @@ private:
     struct Deletion {
         QString table;
         QStringList columns;
-        QVariantList values; // the key first
+        QVariantList values; // every column as stored, the key among them
     };
     std::vector<Deletion> deletions_;
 };

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ pkg-config
   qt6-base-dev libgl-dev
-  libsqlcipher-dev libsodium-dev mdbtools-dev sqlite3 sqlcipher
+  libsqlcipher-dev libsodium-dev mdbtools mdbtools-dev sqlite3 sqlcipher
   fonts-noto-cjk qt6-translations-l10n
   xvfb xauth xdotool imagemagick
   qt6-charts-dev python3

@@ -19,6 +19,8 @@ bool pushDigit(qint64 &value, int d)
     value = value * 10 + d;
     return true;
 }
+// The range is symmetric: -2^63, which a qint64 holds, is out of it.
+bool outOfRange(qint64 units) { return units == std::numeric_limits<qint64>::min(); }
 } // namespace
 
 std::optional<Money> Money::parse(QStringView text)
@@ -73,7 +75,7 @@ QString totalOutOfRangeText()
 Money operator+(Money a, Money b)
 {
     qint64 sum = 0;
-    if (__builtin_add_overflow(a.units_, b.units_, &sum))
+    if (__builtin_add_overflow(a.units_, b.units_, &sum) || outOfRange(sum))
         throw Error(totalOutOfRangeText());
     return Money::fromUnits(sum);
 }
@@ -81,7 +83,7 @@ Money operator+(Money a, Money b)
 Money operator-(Money a, Money b)
 {
     qint64 difference = 0;
-    if (__builtin_sub_overflow(a.units_, b.units_, &difference))
+    if (__builtin_sub_overflow(a.units_, b.units_, &difference) || outOfRange(difference))
         throw Error(totalOutOfRangeText());
     return Money::fromUnits(difference);
 }

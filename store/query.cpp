@@ -24,6 +24,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         sqlite3_bind_int64(stmt, index, value.value<Money>().units());
     } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
         sqlite3_bind_int64(stmt, index, value.toLongLong());
+    } else if (value.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(stmt, index, value.toDouble());
     } else if (value.typeId() == QMetaType::QDate) {
         const QByteArray iso = value.toDate().toString(Qt::ISODate).toUtf8();
         sqlite3_bind_text(stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
@@ -585,8 +587,29 @@ void Query::post()
     emit rowsChanged();
 }
 
+// Every column of the current row as the ledger holds it now (another
+// program may have changed it since this result was read).
+void Query::readStoredRow(const QString &table, QStringList &columns, QVariantList &values) const
+{
+    sqlite3_stmt *stmt = prepare(sql::rowByKey(table));
+    bindField(stmt, 1, field(current_, 0));
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            columns << columnText(sqlite3_column_name(stmt, c));
+            values << storedValue(RowStore::fieldOf(stmt, c));
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_DONE)
+        throw Error(QStringLiteral("%1: 这条记录已经不在账本里了").arg(objectName()));
+    if (rc != SQLITE_ROW)
+        fail(QStringLiteral("不能删除这条记录"));
+}
+
 // Only a deletion that took exactly this one record counts: a record another
-// program has deleted first is a failure.
+// program has deleted first is a failure. What rowDeleted reports is read in
+// the same transaction as the deletion.
 void Query::deleteCurrent()
 {
     requireRow();
@@ -595,11 +618,16 @@ void Query::deleteCurrent()
     const bool byKey = columns_.front().origin == sql::kKeyColumn;
     if (!byKey && hasKeyColumn(table))
         throw Error(QStringLiteral("%1: 这个结果没有记录编号，不能删除").arg(objectName()));
+    Connection::Transaction transaction(connection_);
     QStringList origins;
     QVariantList values;
-    for (int c = 0; c < fieldCount(); ++c) {
-        origins << columns_[size_t(c)].origin;
-        values << storedValue(field(current_, c));
+    if (byKey) {
+        readStoredRow(table, origins, values);
+    } else {
+        for (int c = 0; c < fieldCount(); ++c) {
+            origins << columns_[size_t(c)].origin;
+            values << storedValue(field(current_, c));
+        }
     }
     sqlite3_stmt *stmt = prepare(byKey ? sql::deleteRowByKey(table) : sql::deleteRowByValues(table, origins));
     const int bound = byKey ? 1 : fieldCount();
@@ -612,6 +640,7 @@ void Query::deleteCurrent()
     // Another program may have taken the record meanwhile: nothing went, so nothing is reported as gone.
     if (sqlite3_changes(connection_.handle()) != 1)
         throw Error(QStringLiteral("%1: 这条记录已经不在账本里了").arg(objectName()));
+    transaction.commit();
     const int row = current_;
     takeOutRow(row);
     emit rowRemoved(row);

@@ -132,6 +132,7 @@ private:
     int keyColumn() const; // -1 when the result lacks the record number
     void forgetRows();
     void takeOutRow(int row);
+    void readStoredRow(const QString &table, QStringList &columns, QVariantList &values) const;
     void requireOpen() const;
     void requireRow() const;
     QString tableOfResult() const;

@@ -77,6 +77,9 @@ const QList<const Summary *> &summaries()
     return all;
 }
 
+// The largest total in ten-thousandths either way (2^63 - 1).
+const QString kLargestUnits = QStringLiteral("9223372036854775807");
+
 // The summary tables hold, per group, the sum of the amounts (null while no
 // record of the group has an amount, as sum() gives it), the number of
 // records and the number of those with an amount. A sum is always an exact
@@ -115,11 +118,13 @@ QString refuseWhen(const QString &condition)
 
 // Refuses a change whose amount (sign "+" or "-" of record's 金额) would
 // carry a total out of range: every summary row it touches, the year totals
-// read from the month rows and the balance's sum after the opening date.
+// read from the month rows and the balance's sum after the opening date. The
+// range is symmetric, so -2^63 is out of it; SQLite gives an overflowing "+"
+// as a floating-point value beyond either end.
 QString overflowChecks(const QString &record, const QString &sign)
 {
     const auto leaves = [&](const QString &total) {
-        return QStringLiteral("typeof(%1 %2 %3.金额) = 'real'").arg(total, sign, record);
+        return QStringLiteral("%1 %2 %3.金额 not between -%4 and %4").arg(total, sign, record, kLargestUnits);
     };
     QString checks;
     for (const Summary *summary : summaries())
@@ -229,11 +234,14 @@ insert or replace into %1
            joins.join(QStringLiteral(" and ")));
     }
     // Year totals and the balance's sums are read with sum(), which raises
-    // when they leave the range.
+    // when they leave the range; abs() raises on -2^63, the one total that
+    // sum() and "+" leave as an integer although it is out of range.
+    for (const Summary *summary : summaries())
+        merge += QStringLiteral("select abs(min(金额)) from %1;\n").arg(summary->table);
     return merge + QStringLiteral(R"SQL(
-select sum(金额) from yuehuizong group by substr(月份, 1, 4), 方向;
-select sum(金额) from leibiehuizong group by substr(月份, 1, 4), 方向, 项目;
-select sum(金额) from rihuizong where 日期 > (select 日期 from chushijine) group by 方向;
+select abs(sum(金额)) from yuehuizong group by substr(月份, 1, 4), 方向;
+select abs(sum(金额)) from leibiehuizong group by substr(月份, 1, 4), 方向, 项目;
+select abs(sum(金额)) from rihuizong where 日期 > (select 日期 from chushijine) group by 方向;
 )SQL");
 }
 
@@ -535,6 +543,17 @@ QString insertRow(const QString &table, const QStringList &columns)
 QString nextKey(const QString &table)
 {
     return QStringLiteral("select ifnull(max(%1),0)+1 from %2").arg(quoted(kKeyColumn), quoted(table));
+}
+
+QString rowByKey(const QString &table)
+{
+    return QStringLiteral("select * from %1 where %2=:key").arg(quoted(table), quoted(kKeyColumn));
+}
+
+QString restoredKey(const QString &table)
+{
+    return QStringLiteral("select case when exists(select 1 from %1 where %2=:key) then (%3) else :key end")
+        .arg(quoted(table), quoted(kKeyColumn), nextKey(table));
 }
 
 bool isMoneyColumn(const QString &name)

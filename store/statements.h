@@ -103,6 +103,10 @@ QString deleteRowByKey(const QString &table);
 QString deleteRowByValues(const QString &table, const QStringList &columns);
 QString insertRow(const QString &table, const QStringList &columns);
 QString nextKey(const QString &table);
+// Every column of the row with key :key, as stored.
+QString rowByKey(const QString &table);
+// The key a row put back takes: :key while no row has it, else the largest plus one.
+QString restoredKey(const QString &table);
 
 // How a column's values are held: exact money, a ledger date, or as stored.
 bool isMoneyColumn(const QString &name);

@@ -362,6 +362,7 @@ void ImportTest::unreadableOlderFilesGiveAClearError_data()
     QTest::newRow("plain SQLite") << "plain" << "不是 Qelvo 账本文件";
     QTest::newRow("no table shouzhi") << "no shouzhi" << "shouzhi";
     QTest::newRow("Jet without shouzhi") << "jet other table" << "没有表 shouzhi";
+    QTest::newRow("Jet memo page damaged") << "jet memo" << "第 2 条记录的备注";
     // Reading an endless view would never end: only a table is read.
     QTest::newRow("shouzhi an endless view") << "endless view" << "shouzhi 不是表（是 view）";
     QTest::newRow("a gigabyte of nothing") << "sparse" << "不是账本文件";
@@ -399,6 +400,10 @@ void ImportTest::unreadableOlderFilesGiveAClearError()
     } else if (kind == QStringLiteral("jet other table")) {
         QFile::copy(fixture(QStringLiteral("V2003_with-password.mdb")), path);
         qputenv("QLV_DB_PASSWORD", "password");
+    } else if (kind == QStringLiteral("jet memo")) {
+        const QString made = page.olderFolder() + QStringLiteral("/made");
+        QCOMPARE(QProcess::execute(QStringLiteral("python3"), {QStringLiteral(QLV_MAKE_JET_ROWS), made}), 0);
+        QVERIFY(QFile::copy(made + QStringLiteral("/damaged-chain_cut.mdb"), path));
     }
     const QByteArray ledger = page.ledgerHash();
     page.choose(path);

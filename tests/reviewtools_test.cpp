@@ -112,12 +112,17 @@ QList<QStringList> exported(const QString &path)
     return parseCsv(QString::fromUtf8(bytes.mid(3)));
 }
 
+// Every table of the ledger, the totals among them, each sorted.
 QList<QStringList> ledgerState(const QString &ledger)
 {
     QList<QStringList> all;
-    for (const char *table : {"select * from shouzhi order by 编号", "select * from rihuizong order by 1, 2",
-                              "select * from yuehuizong order by 1, 2"})
-        all += testing::rows(ledger, QString::fromUtf8(table)) << QStringList{QStringLiteral("--")};
+    const QList<QStringList> tables =
+        testing::rows(ledger, QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+    for (const QStringList &table : tables) {
+        QList<QStringList> rows = testing::rows(ledger, QStringLiteral("select * from \"%1\"").arg(table.first()));
+        std::sort(rows.begin(), rows.end());
+        all << table << rows;
+    }
     return all;
 }
 
@@ -163,7 +168,8 @@ private slots:
     void csvCancelLeavesNoFile();
     void undoRestoresDeletionsNewestFirst();
     void undoWithNothingToUndo();
-    void undoOfATakenNumberIsRefused();
+    void undoOfATakenNumberRestoresUnderANewNumber();
+    void refusedUndoKeepsTheDeletion();
 };
 
 void ReviewToolsTest::sharesAddUpToExactlyAHundred_data()
@@ -430,7 +436,11 @@ void ReviewToolsTest::undoWithNothingToUndo()
     QVERIFY(p.dialogs.boxes.isEmpty());
 }
 
-void ReviewToolsTest::undoOfATakenNumberIsRefused()
+// Delete the newest record, enter a record (it takes the same number), undo:
+// the record comes back under the next number with the values the ledger held
+// when it was deleted (changed by another program after the list was read);
+// a second undo has nothing left.
+void ReviewToolsTest::undoOfATakenNumberRestoresUnderANewNumber()
 {
     ProgramUnderTest p;
     p.login();
@@ -439,21 +449,57 @@ void ReviewToolsTest::undoOfATakenNumberIsRefused()
     focusRecords(p);
     ui::DBGrid *records = grid(p, "DBGrid1");
     QCOMPARE(currentKey(), 2);
+    const QString ledger = p.folder.ledgerPath();
+    testing::execute(ledger, QStringLiteral("update shouzhi set 金额 = 40000, 备注 = '出租车', 标记 = '已核对', 附注 = '有发票' "
+                                            "where 编号 = 2"));
+    // What the ledger must hold in the end, made on a copy: number 2 moved to 3, the new record as 2.
+    const QString expected = p.folder.path() + QStringLiteral("/expected.dll");
+    QVERIFY(QFile::copy(ledger, expected));
+    testing::execute(expected, QStringLiteral("update shouzhi set 编号 = 3 where 编号 = 2"));
+    testing::execute(expected, QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) "
+                                              "values(2,'2024-05-05','收','奖金',500000,'新')"));
+
     QTest::keyClick(records, Qt::Key_Delete, Qt::ControlModifier);
-    // Another program takes the number meanwhile.
-    testing::execute(p.folder.ledgerPath(),
-                     QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) values(2,'2024-06-01','收','奖金',50000,'别的程序')"));
-    const QList<QStringList> taken = ledgerState(p.folder.ledgerPath());
+    addRecord(QStringLiteral("2024-05-05"), QStringLiteral("收"), QStringLiteral("奖金"), QStringLiteral("50"), QStringLiteral("新"));
+    QTest::keyClick(records, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(p.dialogs.boxes.size(), 1);
+    QCOMPARE(p.dialogs.boxes.first().caption, QStringLiteral("提示"));
+    QCOMPARE(p.dialogs.boxes.first().text,
+             QStringLiteral("已恢复删除的记录。它原来的编号 2 已被另一条记录占用，恢复后的编号是 3。"));
+    QCOMPARE(currentKey(), 3);
+    QCOMPARE(ledgerState(ledger), ledgerState(expected));
+
+    QTest::keyClick(records, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(p.dialogs.boxes.size(), 1);
+    QCOMPARE(ledgerState(ledger), ledgerState(expected));
+}
+
+// A row the ledger refuses (its day's total would leave the range) is not
+// written and stays on the list; once the obstacle is gone the undo works.
+void ReviewToolsTest::refusedUndoKeepsTheDeletion()
+{
+    ProgramUnderTest p;
+    p.login();
+    addRecord(QStringLiteral("2024-05-03"), QStringLiteral("支"), QStringLiteral("交通"), QStringLiteral("3"), QStringLiteral("地铁"));
+    const QString ledger = p.folder.ledgerPath();
+    const QList<QStringList> earlier = ledgerState(ledger);
+    focusRecords(p);
+    ui::DBGrid *records = grid(p, "DBGrid1");
+    QTest::keyClick(records, Qt::Key_Delete, Qt::ControlModifier);
+    testing::execute(ledger, QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额) "
+                                            "values(7,'2024-05-03','支','别的程序',9223372036854775806)"));
+    const QList<QStringList> blocked = ledgerState(ledger);
     QTest::keyClick(records, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(p.dialogs.boxes.size(), 1);
     QCOMPARE(p.dialogs.boxes.first().caption, QStringLiteral("警告"));
-    QVERIFY2(p.dialogs.boxes.first().text.startsWith(QStringLiteral("不能恢复编号为 2 的记录")),
+    QVERIFY2(p.dialogs.boxes.first().text.startsWith(QStringLiteral("不能恢复编号为 1 的记录")),
              qPrintable(p.dialogs.boxes.first().text));
-    QCOMPARE(ledgerState(p.folder.ledgerPath()), taken);
-    // The refused deletion is gone: nothing is left to undo.
+    QCOMPARE(ledgerState(ledger), blocked);
+
+    testing::execute(ledger, QStringLiteral("delete from shouzhi where 编号 = 7"));
     QTest::keyClick(records, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(p.dialogs.boxes.size(), 1);
-    QCOMPARE(ledgerState(p.folder.ledgerPath()), taken);
+    QCOMPARE(ledgerState(ledger), earlier);
 }
 
 QLV_GUI_TEST_MAIN(ReviewToolsTest)

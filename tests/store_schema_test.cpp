@@ -217,6 +217,10 @@ private slots:
         QTest::newRow("negative day total crosses")
             << QList<Record>{{QStringLiteral("2024-03-07"), out, food, u'-' + kLimit}}
             << Record{QStringLiteral("2024-03-07"), out, food, QStringLiteral("-0.0002")} << true;
+        // -2^63 fits a 64-bit integer but not the range, which is symmetric.
+        QTest::newRow("negative day total reaches -2^63")
+            << QList<Record>{{QStringLiteral("2024-03-07"), out, food, u'-' + kLimit}}
+            << Record{QStringLiteral("2024-03-07"), out, QStringLiteral("交通"), QStringLiteral("-0.0001")} << true;
         QTest::newRow("month total crosses")
             << QList<Record>{atLimit} << Record{QStringLiteral("2024-03-08"), out, food, QStringLiteral("0.0001")}
             << true;
@@ -300,6 +304,8 @@ private slots:
         QTest::newRow("at the bottom") << min << qint64(1) << true << false;
         QTest::newRow("largest both") << max << max << false << true;
         QTest::newRow("smallest minus largest") << min << max << true << false;
+        QTest::newRow("reaching -2^63") << -max << qint64(-1) << false << true;
+        QTest::newRow("reaching -2^63 by subtracting") << -max << qint64(1) << true << false;
     }
 
     void moneySumsAreChecked()

@@ -20,7 +20,9 @@
 //
 // The database password of either ledger must equal the setting
 // QLV_DB_PASSWORD (libmdb itself ignores a Jet file's). Jet values are
-// decoded from the raw column data, never from libmdb's locale-dependent text.
+// decoded from the raw column data, never from libmdb's locale-dependent
+// text: text as UTF-16LE (surrogate pairs joined), long values (memos)
+// followed page by page and checked.
 #include "billtext.h"
 #include "connection.h"
 #include "error.h"
@@ -54,14 +56,30 @@ struct Failure : std::runtime_error {
 };
 
 const char *const kColumns[] = {"日期", "方向", "项目", "金额", "备注"};
-// Room for the longest memo Access lets one type (65,535 characters as UTF-8).
-constexpr size_t kBindSize = 1 << 18;
+// The longest text kept, in UTF-16 bytes: room for the 65,535 characters
+// Access lets one type into a memo, with every one a surrogate pair.
+constexpr size_t kLongestText = 1 << 18;
 constexpr int kColumnCount = 5;
+// A row's offset on a data page carries flags in its top bits.
+constexpr unsigned kOffsetMask = 0x1fff;
+constexpr unsigned kDeletedRow = 0x4000;
+// The twelve bytes a long value keeps in its row: length and kind, then where
+// its first part lies (page << 8 | row).
+constexpr int kLongValueHeader = 12;
+constexpr uint32_t kLongValueInline = 0x80000000;
+constexpr uint32_t kLongValueOnePage = 0x40000000;
 
 void writeFrame(const QByteArray &frame)
 {
     if (std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) != size_t(frame.size()))
         throw Failure("不能写出读取的结果");
+}
+
+unsigned littleEndian16(const unsigned char *bytes) { return unsigned(bytes[0]) | unsigned(bytes[1]) << 8; }
+
+uint32_t littleEndian32(const unsigned char *bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 int64_t littleEndian64(const unsigned char *bytes)
@@ -169,13 +187,81 @@ std::string amountText(int type, const unsigned char *raw, int size)
     }
 }
 
+// Jet's stored text as UTF-16 code units. "Compressed" text starts with FF FE;
+// after it each byte is one code unit below 0x100 until a zero byte switches
+// to plain two-byte units, and the next zero byte back.
+std::u16string codeUnits(const unsigned char *bytes, size_t size)
+{
+    std::u16string units;
+    size_t i = 0;
+    bool compressed = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
+    if (compressed)
+        i = 2;
+    const bool switching = compressed;
+    while (i < size) {
+        if (switching && bytes[i] == 0) {
+            compressed = !compressed;
+            ++i;
+        } else if (compressed) {
+            units += char16_t(bytes[i++]);
+        } else {
+            if (i + 1 == size)
+                throw Failure("文本的数据长度不对");
+            units += char16_t(littleEndian16(bytes + i));
+            i += 2;
+        }
+    }
+    return units;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | c >> 6);
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3f));
+        out += char(0x80 | (c >> 6 & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+// UTF-16 to UTF-8 with surrogate pairs joined; a surrogate without its other
+// half is damage, never a "?".
+std::string utf8Text(const std::u16string &units)
+{
+    std::string out;
+    out.reserve(units.size() * 3);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit == 0)
+            throw Failure("文本里有空字符");
+        if (unit >= 0xdc00 && unit <= 0xdfff)
+            throw Failure("文本里有不成对的代理项");
+        if (unit >= 0xd800 && unit <= 0xdbff) {
+            if (i + 1 == units.size() || units[i + 1] < 0xdc00 || units[i + 1] > 0xdfff)
+                throw Failure("文本里有不成对的代理项");
+            appendUtf8(out, 0x10000 + (char32_t(unit - 0xd800) << 10) + char32_t(units[++i] - 0xdc00));
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
 class Reader {
 public:
     explicit Reader(const char *path) : mdb_(mdb_open(path, MDB_NOFLAGS))
     {
         if (!mdb_)
             throw Failure("不是 Jet 数据库，或者文件已损坏");
-        mdb_set_bind_size(mdb_, kBindSize);
     }
     ~Reader()
     {
@@ -195,7 +281,7 @@ public:
         if (!table_ || !mdb_read_columns(table_))
             throw Failure("读不出表 shouzhi 的结构，文件已损坏");
         for (int i = 0; i < kColumnCount; ++i)
-            bind(i);
+            findColumn(i);
         mdb_rewind_table(table_);
     }
 
@@ -208,8 +294,13 @@ public:
             const std::vector<const MdbField *> raw = crackCurrentRow(fields);
             std::string line = "r";
             for (int i = 0; i < kColumnCount; ++i) {
-                const std::optional<std::string> field = fieldText(i, raw[size_t(i)]);
-                line += field ? std::to_string(field->size()) + ':' + *field : std::string("-");
+                try {
+                    const std::optional<std::string> field = fieldText(i, raw[size_t(i)]);
+                    line += field ? std::to_string(field->size()) + ':' + *field : std::string("-");
+                } catch (const Failure &failure) {
+                    throw Failure("第 " + std::to_string(count + 1) + " 条记录的" + kColumns[i] + "：" +
+                                  failure.what());
+                }
             }
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), out);
@@ -222,14 +313,12 @@ public:
     }
 
 private:
-    void bind(int i)
+    void findColumn(int i)
     {
         for (unsigned c = 0; c < table_->num_cols; ++c) {
             auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table_->columns, c));
             if (std::strcmp(column->name, kColumns[i]) == 0) {
                 column_[i] = column;
-                text_[i].assign(mdb_->bind_size + 1, '\0');
-                mdb_bind_column(table_, int(c) + 1, text_[i].data(), nullptr);
                 return;
             }
         }
@@ -243,6 +332,12 @@ private:
         size_t length = 0;
         if (table_->cur_row == 0 || mdb_find_row(mdb_, int(table_->cur_row) - 1, &start, &length) != 0)
             throw Failure("记录的位置无效，文件已损坏");
+        // libmdb has skipped the rows flagged deleted (among them a moved
+        // row's old place, which holds only a pointer) and reads a moved
+        // row's data where it now lies; the flags are no part of the offset.
+        if (unsigned(start) & kDeletedRow)
+            throw Failure("记录的位置无效，文件已损坏");
+        start = int(unsigned(start) & kOffsetMask);
         const int count = mdb_crack_row(table_, start, length, fields.data());
         if (count <= 0 || unsigned(count) > fields.size())
             throw Failure("记录无法解析，文件已损坏");
@@ -272,18 +367,82 @@ private:
         }
         if (i == 3)
             return amountText(type, raw, field->siz);
-        if (type != MDB_TEXT && type != MDB_MEMO)
-            throw Failure(std::string("列 ") + kColumns[i] + " 的类型不是文本");
-        // libmdb cuts a longer text at the buffer's end without telling.
-        if (std::strlen(text_[i].c_str()) >= mdb_->bind_size - 1)
-            throw Failure(std::string("列 ") + kColumns[i] + " 的文本太长");
-        return std::string(text_[i].c_str());
+        if (type == MDB_TEXT)
+            return utf8Text(codeUnits(raw, size_t(field->siz)));
+        if (type == MDB_MEMO) {
+            const std::string bytes = longValue(raw, field->siz);
+            return utf8Text(codeUnits(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()));
+        }
+        throw Failure(std::string("列 ") + kColumns[i] + " 的类型不是文本");
+    }
+
+    // A long value's bytes: in the row itself, in one row of a long-value
+    // page, or in a chain of such rows, each starting with the next one's
+    // place. Pages, lengths and pointers must all agree.
+    std::string longValue(const unsigned char *field, int size)
+    {
+        if (size < kLongValueHeader)
+            throw Failure("长值的数据长度不对，文件已损坏");
+        const uint32_t header = littleEndian32(field);
+        const size_t length = header & 0x3fffffff;
+        if (header & kLongValueInline) {
+            if ((header & kLongValueOnePage) || length != size_t(size - kLongValueHeader))
+                throw Failure("长值的长度和数据对不上，文件已损坏");
+            return std::string(reinterpret_cast<const char *>(field + kLongValueHeader), length);
+        }
+        if (size != kLongValueHeader)
+            throw Failure("长值的数据长度不对，文件已损坏");
+        if (length > kLongestText)
+            throw Failure("文本太长");
+        uint32_t place = littleEndian32(field + 4);
+        if (header & kLongValueOnePage) {
+            const std::string part = longValueRow(place);
+            if (part.size() != length)
+                throw Failure("长值的长度和页上的数据对不上，文件已损坏");
+            return part;
+        }
+        if (header & 0xff000000)
+            throw Failure("长值的种类无效，文件已损坏");
+        std::string bytes;
+        while (bytes.size() < length) {
+            if (place == 0)
+                throw Failure("长值的页链比它的长度短，文件已损坏");
+            const std::string part = longValueRow(place);
+            if (part.size() <= 4 || bytes.size() + part.size() - 4 > length)
+                throw Failure("长值的页链和它的长度对不上，文件已损坏");
+            place = littleEndian32(reinterpret_cast<const unsigned char *>(part.data()));
+            bytes.append(part, 4);
+        }
+        if (place != 0)
+            throw Failure("长值的页链比它的长度长，文件已损坏");
+        return bytes;
+    }
+
+    // One row of a long-value page, found by page << 8 | row.
+    std::string longValueRow(uint32_t place)
+    {
+        const uint32_t page = place >> 8;
+        const unsigned row = place & 0xff;
+        const auto pageSize = size_t(mdb_->fmt->pg_size);
+        const unsigned char *buffer = mdb_->alt_pg_buf;
+        if (page == 0 || mdb_read_alt_pg(mdb_, page) != mdb_->fmt->pg_size || buffer[0] != 0x01 ||
+            std::memcmp(buffer + 4, "LVAL", 4) != 0)
+            throw Failure("长值指向的不是长值页，文件已损坏");
+        const size_t counter = mdb_->fmt->row_count_offset;
+        const unsigned rows = littleEndian16(buffer + counter);
+        if (row >= rows || counter + 2 + 2 * size_t(rows) > pageSize)
+            throw Failure("长值指向的行不存在，文件已损坏");
+        const unsigned offset = littleEndian16(buffer + counter + 2 + 2 * row);
+        const size_t start = offset & kOffsetMask;
+        const size_t end = row == 0 ? pageSize : littleEndian16(buffer + counter + 2 * row) & kOffsetMask;
+        if ((offset & kDeletedRow) || start < counter + 2 + 2 * size_t(rows) || start > end || end > pageSize)
+            throw Failure("长值所在的行无效，文件已损坏");
+        return std::string(reinterpret_cast<const char *>(buffer + start), end - start);
     }
 
     MdbHandle *mdb_;
     MdbTableDef *table_ = nullptr;
     MdbColumn *column_[kColumnCount] = {};
-    std::string text_[kColumnCount];
 };
 
 void checkPassword(const char *path)
