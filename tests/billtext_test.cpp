@@ -22,12 +22,34 @@ QByteArray encoded(const QString &text, const char *encoding)
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
+QString writtenFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// readBill's refusal of path, which must name the file; empty when it read it.
+QString refusalOf(const QString &path, const store::BillReading &reading = {})
+{
+    try {
+        store::readBill(path, reading);
+        return QString();
+    } catch (const store::Error &error) {
+        return error.text().startsWith(QStringLiteral("账单 %1 无法读取：").arg(path)) ? error.text()
+                                                                                 : QStringLiteral("（没有指明文件）") + error.text();
+    }
+}
+
 } // namespace
 
 class BillTextTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { store::setReaderProgram(QStringLiteral(QLV_READER)); }
     void splitsBills_data();
     void splitsBills();
     void refusesWhatIsNoBill_data();
@@ -130,16 +152,11 @@ void BillTextTest::refusesWhatIsNoBill()
 // The child's framing carries every cell unchanged, whatever it holds.
 void BillTextTest::readsThroughTheChildExactlyAsInProcess()
 {
-    store::setReaderProgram(QStringLiteral(QLV_READER));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("账单 1.csv"));
     const QByteArray bytes = encoded(QStringLiteral("说明\n日期;金额;备注\n2026-01-01;3;\"10:x\n-\nr1:\"\"\"\n"
                                                     "2026-01-02;-;\"\"\n2026-01-03;4;𠀀👍🏽\n"),
                                      "GB18030");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = writtenFile(dir, QStringLiteral("账单 1.csv"), bytes);
     const store::BillText inProcess = store::splitBill(bytes);
     const store::BillText child = store::readBill(path);
     QCOMPARE(child.encoding, QStringLiteral("GB18030"));
@@ -155,13 +172,8 @@ void BillTextTest::readsThroughTheChildExactlyAsInProcess()
 
 void BillTextTest::childRefusalsNameTheFile()
 {
-    store::setReaderProgram(QStringLiteral(QLV_READER));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bad.csv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("a,b\n\xFF\xFE\xFD,c\n");
-    file.close();
+    const QString path = writtenFile(dir, QStringLiteral("bad.csv"), "a,b\n\xFF\xFE\xFD,c\n");
     const struct {
         QString path;
         store::BillReading reading;
@@ -170,14 +182,8 @@ void BillTextTest::childRefusalsNameTheFile()
                  {dir.filePath(QStringLiteral("missing.csv")), {}, QStringLiteral("打不开文件")},
                  {path, {QString(), u'|'}, QStringLiteral("不支持的分隔符 |")}};
     for (const auto &c : cases) {
-        try {
-            store::readBill(c.path, c.reading);
-            QFAIL("no error");
-        } catch (const store::Error &error) {
-            QVERIFY2(error.text().startsWith(QStringLiteral("账单 %1 无法读取").arg(c.path)) &&
-                         error.text().contains(c.message),
-                     qPrintable(error.text()));
-        }
+        const QString refusal = refusalOf(c.path, c.reading);
+        QVERIFY2(refusal.startsWith(QStringLiteral("账单")) && refusal.contains(c.message), qPrintable(refusal));
     }
 }
 
@@ -185,34 +191,20 @@ void BillTextTest::childRefusalsNameTheFile()
 // whole; each ends in a clear error well within the reader's limits.
 void BillTextTest::hugeFilesEndInAClearError()
 {
-    store::setReaderProgram(QStringLiteral(QLV_READER));
     QTemporaryDir dir;
     const QString gigabyte = dir.filePath(QStringLiteral("gigabyte.csv"));
     QFile sparse(gigabyte);
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(1LL << 30));
     sparse.close();
-    const QString longLine = dir.filePath(QStringLiteral("line.csv"));
-    QFile line(longLine);
-    QVERIFY(line.open(QIODevice::WriteOnly));
-    const QByteArray chunk(1 << 20, 'x');
-    for (int i = 0; i < 100; ++i)
-        line.write(chunk);
-    line.write("\n");
-    line.close();
+    const QString longLine = writtenFile(dir, QStringLiteral("line.csv"), QByteArray(100 << 20, 'x') + '\n');
     const std::pair<QString, QString> cases[] = {{gigabyte, QStringLiteral("文件太大（1024 MiB）")},
                                                  {longLine, QStringLiteral("第 1 行太长")}};
     for (const auto &[path, message] : cases) {
         QElapsedTimer clock;
         clock.start();
-        try {
-            store::readBill(path);
-            QFAIL("no error");
-        } catch (const store::Error &error) {
-            QVERIFY2(error.text().startsWith(QStringLiteral("账单 %1 无法读取").arg(path)) &&
-                         error.text().contains(message),
-                     qPrintable(error.text()));
-        }
+        const QString refusal = refusalOf(path);
+        QVERIFY2(refusal.startsWith(QStringLiteral("账单")) && refusal.contains(message), qPrintable(refusal));
         QVERIFY(clock.elapsed() < store::readerLimits().milliseconds);
     }
 }
