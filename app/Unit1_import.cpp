@@ -7,6 +7,7 @@
 #include "datamodule.h"
 #include "dialogs.h"
 #include "guard.h"
+#include "importcopy.h"
 #include "olderledger.h"
 #include "statements.h"
 
@@ -86,6 +87,7 @@ void TForm1::Button22Click(QObject *)
         ui->DBGrid4->setDataSource(&DataModule2->DataSource_olddata);
         older.first();
         progress.setMaximum(older.recordCount());
+        // The ledger is written from here on, all or nothing.
         store::copyOlderRecords(older, DataModule2->ADOConnection1, keepGoing);
     } catch (const store::Cancelled &) {
         return;

@@ -15,9 +15,10 @@ namespace store {
 // into the summaries in bulk at commit.
 class BulkAppend::Impl {
 public:
-    explicit Impl(Connection &connection) : connection(connection), transaction(connection)
+    Impl(Connection &connection, Checks checks) : connection(connection), checks(checks), transaction(connection)
     {
-        connection.executeScript(sql::kSuspendSummaryTriggers);
+        if (checks == Checks::AtCommit)
+            connection.executeScript(sql::kSuspendSummaryTriggers);
         const QByteArray text = sql::kAppendRecord.toUtf8();
         if (sqlite3_prepare_v2(connection.handle(), text.constData(), -1, &insert, nullptr) != SQLITE_OK)
             connection.fail(QStringLiteral("语句有误"));
@@ -34,11 +35,12 @@ public:
     }
 
     Connection &connection;
+    const Checks checks;
     Connection::Transaction transaction;
     sqlite3_stmt *insert = nullptr;
 };
 
-BulkAppend::BulkAppend(Connection &connection) : impl_(std::make_unique<Impl>(connection)) {}
+BulkAppend::BulkAppend(Connection &connection, Checks checks) : impl_(std::make_unique<Impl>(connection, checks)) {}
 
 BulkAppend::~BulkAppend() = default;
 
@@ -65,7 +67,8 @@ void BulkAppend::add(const QString &date, const QString &direction, const QStrin
 
 void BulkAppend::commit()
 {
-    countIntoSummaries(impl_->connection, sql::kResumeSummaryTriggers);
+    if (impl_->checks == Checks::AtCommit)
+        countIntoSummaries(impl_->connection, sql::kResumeSummaryTriggers);
     impl_->transaction.commit();
 }
 

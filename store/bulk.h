@@ -10,8 +10,12 @@ namespace store {
 // Used by the history import; the summary tables stay exact.
 class BulkAppend {
 public:
+    // When the range of the totals is checked: once for all at commit (fast),
+    // or by the ledger's own checks on every record, which name the record
+    // that carries a total out of range.
+    enum class Checks { AtCommit, PerRecord };
     // Begins the transaction on connection (which must have none open).
-    explicit BulkAppend(Connection &connection);
+    explicit BulkAppend(Connection &connection, Checks checks = Checks::AtCommit);
     // Rolls back everything added unless commit() ran.
     ~BulkAppend();
     BulkAppend(const BulkAppend &) = delete;

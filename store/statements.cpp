@@ -419,6 +419,8 @@ const QString kCreateOlderRecords =
     QStringLiteral("create table shouzhi(日期 text, 方向 text, 项目 text, 金额, 备注 text)");
 const QString kInsertOlderRecord = QStringLiteral(
     "insert into shouzhi(日期,方向,项目,金额,备注) values(:date,:direction,:category,:amount,:remark)");
+const QString kCheckCellSizes = QStringLiteral("pragma cell_size_check=on");
+const QString kKindOfSchemaObject = QStringLiteral("select type from sqlite_master where name=:name");
 
 const QString kExpenseSince = QStringLiteral(
     "select sum(金额) as 支 from rihuizong where 方向='支' and 日期>isodate(:b)");

@@ -49,6 +49,8 @@ extern const QString kResumeSummaryTriggers;
 // The records of an older Jet ledger, held in memory while they are imported.
 extern const QString kCreateOlderRecords;
 extern const QString kInsertOlderRecord;      // :date, :direction, :category, :amount, :remark
+extern const QString kCheckCellSizes;         // the reader child, on an older ledger
+extern const QString kKindOfSchemaObject;     // :name; gives type
 
 // --- Balance summary (":b" is the start date text) ---------------------------------
 extern const QString kExpenseSince;

@@ -5,6 +5,7 @@
 
 #include "connection.h"
 #include "error.h"
+#include "importcopy.h"
 #include "olderledger.h"
 #include "query.h"
 #include "settings.h"
@@ -30,7 +31,7 @@ QByteArray hashOf(const QString &path)
 // The older file's records as the import reads them; throws what the import throws.
 QList<QStringList> olderRecords(store::Connection &older, const QString &path)
 {
-    store::openOlderLedger(older, path, [](qint64) { return true; }, {kTimeLimit, 0});
+    store::openOlderLedger(older, path, [](qint64) { return true; }, {kTimeLimit});
     store::Query query(older, QStringLiteral("older"));
     query.openWith(store::sql::kAllRecordsUnordered);
     return testing::allTexts(query);
@@ -46,7 +47,7 @@ private slots:
 
 void ImportMutationsTest::damagedJetFilesEndInAnImportOrAClearError()
 {
-    store::setJetReaderProgram(QStringLiteral(QLV_JETREAD));
+    store::setReaderProgram(QStringLiteral(QLV_READER));
     testing::LedgerFolder folder;
     QTemporaryDir mutated;
     QCOMPARE(QProcess::execute(QStringLiteral("python3"),
@@ -83,7 +84,7 @@ void ImportMutationsTest::damagedJetFilesEndInAnImportOrAClearError()
     }
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
         qInfo("%s: %d", qPrintable(it.key()), it.value());
-    store::setJetReaderProgram(QString());
+    store::setReaderProgram(QString());
 }
 
 QTEST_GUILESS_MAIN(ImportMutationsTest)

@@ -2,11 +2,14 @@
 // Qelvo ledgers, all or nothing, and the Jet reader's limits.
 #include "reviewpages.h"
 
+#include "billtext.h"
 #include "connection.h"
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "ledgerfile.h"
+#include "importcopy.h"
 #include "olderledger.h"
+#include "readerframes.h"
 #include "opendialog.h"
 #include "settings.h"
 
@@ -50,7 +53,7 @@ public:
 
 // The program with the import sub-page's controls at hand.
 struct ImportPage {
-    ImportPage() { store::setJetReaderProgram(QStringLiteral(QLV_JETREAD)); }
+    ImportPage() { store::setReaderProgram(QStringLiteral(QLV_READER)); }
 
     template <typename T = QWidget> T *find(const char *name) const
     {
@@ -146,8 +149,11 @@ private slots:
     void refusedValueCopiesNothing();
     void cancelInTheProgressDialogCopiesNothing();
     void ownLedgerDoublesOnce();
-    void jetReaderLimitsEndOnlyTheChild_data();
-    void jetReaderLimitsEndOnlyTheChild();
+    void totalOutOfRangeNamesTheRecord();
+    void readerLimitsEndOnlyTheChild_data();
+    void readerLimitsEndOnlyTheChild();
+    void readerKilledByALimitLeavesTheLedgerAlone_data();
+    void readerKilledByALimitLeavesTheLedgerAlone();
 };
 
 void ImportTest::startsWithImportDisabledAndGridHidden()
@@ -225,11 +231,20 @@ void ImportTest::jetFixturesImportExactly()
     QVERIFY(!page.importButton()->isEnabled());
     // The reader keeps a missing text apart from an empty one.
     QProcess reader;
-    reader.start(QStringLiteral(QLV_JETREAD), {fixture(file)});
+    reader.start(QStringLiteral(QLV_READER), {QStringLiteral("jet"), fixture(file)});
     QVERIFY(reader.waitForFinished());
-    const QList<QByteArray> lines = reader.readAllStandardOutput().split('\n');
-    QVERIFY(lines[2].endsWith("\t\\N"));
-    QVERIFY(lines[4].endsWith("\t0.0000\t"));
+    QList<QList<store::ReaderField>> records;
+    QList<QByteArray> kept;
+    store::ReaderFrameDecoder decoder([&](const store::ReaderFrame &frame) {
+        records << QList<store::ReaderField>();
+        for (const store::ReaderField &field : frame.fields)
+            records.last() << (field ? store::ReaderField(kept.emplace_back(field->toByteArray())) : std::nullopt);
+    });
+    decoder.feed(reader.readAllStandardOutput());
+    QCOMPARE(decoder.finish(), 5);
+    QCOMPARE(records[1][4], std::nullopt);
+    QCOMPARE(records[3][3], QByteArrayView("0.0000"));
+    QCOMPARE(records[3][4], QByteArrayView(""));
 }
 
 // The double fixture's largest amount cannot be held as exact money: the
@@ -348,6 +363,9 @@ void ImportTest::unreadableOlderFilesGiveAClearError_data()
     QTest::newRow("no table shouzhi") << "no shouzhi" << "shouzhi";
     QTest::newRow("Jet without shouzhi") << "jet other table" << "没有表 shouzhi";
     QTest::newRow("Jet memo page damaged") << "jet memo" << "第 2 条记录的备注";
+    // Reading an endless view would never end: only a table is read.
+    QTest::newRow("shouzhi an endless view") << "endless view" << "shouzhi 不是表（是 view）";
+    QTest::newRow("a gigabyte of nothing") << "sparse" << "不是账本文件";
 }
 
 void ImportTest::unreadableOlderFilesGiveAClearError()
@@ -370,6 +388,15 @@ void ImportTest::unreadableOlderFilesGiveAClearError()
     } else if (kind == QStringLiteral("no shouzhi")) {
         makeOlderLedger(path, {});
         testing::execute(path, QStringLiteral("drop table shouzhi"));
+    } else if (kind == QStringLiteral("endless view")) {
+        makeOlderLedger(path, {});
+        testing::execute(path, QStringLiteral("drop table shouzhi; create view shouzhi(日期,方向,项目,金额,备注) as "
+                                              "with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                              "select '2019-03-01', '支', '餐饮', i, '' from n"));
+    } else if (kind == QStringLiteral("sparse")) {
+        file.open(QIODevice::WriteOnly);
+        file.resize(1LL << 30);
+        file.close();
     } else if (kind == QStringLiteral("jet other table")) {
         QFile::copy(fixture(QStringLiteral("V2003_with-password.mdb")), path);
         qputenv("QLV_DB_PASSWORD", "password");
@@ -380,7 +407,10 @@ void ImportTest::unreadableOlderFilesGiveAClearError()
     }
     const QByteArray ledger = page.ledgerHash();
     page.choose(path);
+    QElapsedTimer clock;
+    clock.start();
     page.importButton()->click();
+    QVERIFY(clock.elapsed() < store::readerLimits().milliseconds);
     qunsetenv("QLV_DB_PASSWORD");
     QCOMPARE(page.p.dialogs.boxes.size(), 1);
     QCOMPARE(page.p.dialogs.boxes.last().kind, ui::Box::Kind::Error);
@@ -446,43 +476,150 @@ void ImportTest::ownLedgerDoublesOnce()
     QCOMPARE(records.mid(2), records.mid(0, 2));
 }
 
-// A reader that hangs, crashes or floods is ended; the error is clear.
-void ImportTest::jetReaderLimitsEndOnlyTheChild_data()
+// A total carried out of range by the import is refused naming the record
+// that carries it out; nothing is imported.
+void ImportTest::totalOutOfRangeNamesTheRecord()
+{
+    ImportPage page;
+    testing::execute(page.p.folder.ledgerPath(), QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) "
+                                                                "values(1,'2019-03-02','支','餐饮',9223372036854770000,'')"));
+    const QList<QStringList> before = page.records();
+    const QByteArray ledger = page.ledgerHash();
+    const QString path = page.olderFolder() + QStringLiteral("/qlv.dll");
+    makeOlderLedger(path, {{"2019-03-01", "收", "工资", "5", ""},
+                           {"2019-03-02", "支", "餐饮", "0.5807", ""},
+                           {"2019-03-05", "支", "餐饮", "0.0001", ""},
+                           {"2019-03-06", "支", "餐饮", "1", ""}});
+    page.choose(path);
+    page.importButton()->click();
+    QCOMPARE(page.p.dialogs.boxes.size(), 1);
+    QVERIFY2(page.lastBox().startsWith(QStringLiteral("第 3 条历史记录不能导入，没有导入任何记录：金额合计超出范围")),
+             qPrintable(page.lastBox()));
+    QVERIFY2(!page.lastBox().contains(QStringLiteral("记录没有保存")), qPrintable(page.lastBox()));
+    QCOMPARE(page.records(), before);
+    QCOMPARE(page.ledgerHash(), ledger);
+    QVERIFY(page.importButton()->isEnabled());
+}
+
+// A reader that hangs, crashes, floods, spins or prints garbage is ended;
+// the error is clear and names the file, for an older ledger and a bill alike.
+void ImportTest::readerLimitsEndOnlyTheChild_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
-    QTest::newRow("hangs") << "sleep 30" << "读取超过";
-    QTest::newRow("crashes") << "kill -SEGV $$" << "异常退出";
-    QTest::newRow("floods") << "yes garbage" << "输出超过";
-    QTest::newRow("garbage") << "echo qlv-jetread 1; echo nonsense; echo end 7" << "输出不完整";
-    QTest::newRow("short field list") << "printf 'qlv-jetread 1\\na\\tb\\nend 1\\n'" << "输出无效";
+    // The processor limit is met only after a second of processor time,
+    // which a busy machine gives out slowly: the wall time then waits longer.
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("hangs") << "sleep 30" << "读取超过 2.5 秒的时间限制" << 2500;
+    QTest::newRow("crashes") << "kill -SEGV $$" << "异常退出" << 2500;
+    QTest::newRow("floods") << "printf \"$H$M\"; yes \"$R\"" << "输出超过" << 2500;
+    QTest::newRow("spins") << "while :; do :; done" << "处理器时间" << 60000;
+    QTest::newRow("garbage") << "echo qlv-jetread 1; echo nonsense; echo end 7" << "输出无效" << 2500;
+    QTest::newRow("stops short") << "printf \"$H$M$R\\n\"" << "输出不完整" << 2500;
+    QTest::newRow("short field list") << "printf \"$H${M}r1:a\\nn1:1\\n\"" << "输出无效" << 2500;
+    QTest::newRow("miscounted") << "printf \"$H$M$R\\nn1:7\\n\"" << "记录数不一致" << 2500;
+    QTest::newRow("refuses") << "printf \"$H${M}e9:不好的\\n\"; exit 1" << "：不好的" << 2500;
 }
 
-void ImportTest::jetReaderLimitsEndOnlyTheChild()
+void ImportTest::readerLimitsEndOnlyTheChild()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
+    QFETCH(int, milliseconds);
     QTemporaryDir dir;
     const QString reader = dir.filePath(QStringLiteral("reader.sh"));
     QFile file(reader);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+    // H the first frame; M and R a frame before the records and a record, as the mode has them.
+    file.write("#!/bin/bash\nH='q10:qlv-reader1:2\\n'\n"
+               "if [ \"$1\" = bill ]; then M='m5:UTF-81:,\\n'; R='r1:11:a'; else M=''; R='r1:a1:b1:c1:d1:e'; fi\n" +
+               script.toUtf8() + "\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    store::setJetReaderProgram(reader);
-    store::Connection connection(QStringLiteral("older"));
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        store::openOlderLedger(connection, fixture(QStringLiteral("currency.mdb")), [](qint64) { return true; },
-                               {1000, 1 << 16});
-        QFAIL("the reader's failure was not reported");
-    } catch (const store::Error &error) {
-        QVERIFY2(error.text().contains(message), qPrintable(error.text()));
+    store::setReaderProgram(reader);
+    const store::ReaderLimits limits{milliseconds, 1 << 16, 2048LL << 20, 1};
+    const auto keepGoing = [](qint64) { return true; };
+    const QString jet = fixture(QStringLiteral("currency.mdb"));
+    const QString bill = dir.filePath(QStringLiteral("bill.csv"));
+    QFile billFile(bill);
+    QVERIFY(billFile.open(QIODevice::WriteOnly));
+    billFile.write("日期,金额\n2026-01-01,3\n");
+    billFile.close();
+    for (const QString &kind : {QStringLiteral("older ledger"), QStringLiteral("bill")}) {
+        const bool isBill = kind == QStringLiteral("bill");
+        store::Connection connection(QStringLiteral("older"));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (isBill)
+                store::readBill(bill, {}, keepGoing, limits);
+            else
+                store::openOlderLedger(connection, jet, keepGoing, limits);
+            QFAIL(qPrintable(kind + QStringLiteral(": the reader's failure was not reported")));
+        } catch (const store::Error &error) {
+            const QString named = (isBill ? QStringLiteral("账单 %1 无法读取：") : QStringLiteral("历史数据库 %1 无法导入："))
+                                      .arg(isBill ? bill : jet);
+            QVERIFY2(error.text().startsWith(named) && error.text().contains(message), qPrintable(error.text()));
+        }
+        QVERIFY(clock.elapsed() < milliseconds + 8000);
+        QVERIFY(!connection.connected());
     }
-    QVERIFY(clock.elapsed() < 10000);
-    QVERIFY(!connection.connected());
-    store::setJetReaderProgram(QString());
+    store::setReaderProgram(QStringLiteral(QLV_READER));
+}
+
+// The import page with the reader killed by each of its limits: a clear
+// error, the window painting while it waits, the ledger byte-identical.
+void ImportTest::readerKilledByALimitLeavesTheLedgerAlone_data()
+{
+    QTest::addColumn<QString>("script"); // empty: the real reader
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("time") << "sleep 30" << "读取超过 1.5 秒的时间限制" << 1500;
+    QTest::newRow("output") << "printf 'q10:qlv-reader1:2\\n'; yes 'r1:a1:b1:c1:d1:e'" << "输出超过 1 MiB 的限制"
+                            << 30000;
+    // A 40 MB remark cannot be read within 160 MiB of address space.
+    QTest::newRow("memory") << "" << "内存" << 30000;
+}
+
+void ImportTest::readerKilledByALimitLeavesTheLedgerAlone()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QFETCH(int, milliseconds);
+    ImportPage page;
+    QTemporaryDir dir;
+    if (!script.isEmpty()) {
+        const QString reader = dir.filePath(QStringLiteral("reader.sh"));
+        QFile file(reader);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        store::setReaderProgram(reader);
+    }
+    store::setReaderLimits({milliseconds, 1 << 20, 160LL << 20, 60});
+    const QString path = page.olderFolder() + QStringLiteral("/qlv.dll");
+    makeOlderLedger(path, {{"2019-03-01", "支", "餐饮", "1", ""}});
+    testing::execute(path, QStringLiteral("update shouzhi set 备注 = printf('%.*c', 40000000, 'x')"));
+    const QByteArray ledger = page.ledgerHash();
+    page.choose(path);
+    int ticks = 0;
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, [&ticks] { ++ticks; });
+    painter.start(100);
+    page.importButton()->click();
+    store::setReaderLimits({});
+    store::setReaderProgram(QStringLiteral(QLV_READER));
+    QCOMPARE(page.p.dialogs.boxes.size(), 1);
+    QCOMPARE(page.p.dialogs.boxes.last().kind, ui::Box::Kind::Error);
+    QVERIFY2(page.lastBox().startsWith(QStringLiteral("历史数据库 %1 无法导入：").arg(path)) &&
+                 page.lastBox().contains(message),
+             qPrintable(page.lastBox()));
+    if (QTest::currentDataTag() == QByteArray("time"))
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(page.records().isEmpty());
+    QCOMPARE(page.ledgerHash(), ledger);
+    QVERIFY(page.importButton()->isEnabled());
 }
 
 QLV_GUI_TEST_MAIN(ImportTest)

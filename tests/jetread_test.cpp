@@ -1,6 +1,9 @@
 // The Jet reader on its own: every fixture read as libmdb's mdb-export reads
 // it (flagged, deleted and moved rows among them), text outside the basic
 // plane exactly as written, and damaged long values or text refused by record.
+#include "error.h"
+#include "readerframes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +14,7 @@ namespace {
 
 struct Output {
     int exitCode = -1;
+    QByteArray bytes;
     QList<QByteArray> lines;
 };
 
@@ -26,22 +30,57 @@ Output run(const QString &program, const QStringList &arguments, const QByteArra
         qFatal("%s did not finish", qPrintable(program));
     Output output;
     output.exitCode = process.exitCode();
-    output.lines = process.readAllStandardOutput().split('\n');
+    output.bytes = process.readAllStandardOutput();
+    output.lines = output.bytes.split('\n');
     if (output.lines.last().isEmpty())
         output.lines.removeLast();
     return output;
 }
 
-// The reader's records; checks its first and last lines.
+// A field as mdb-export prints it with "-0 \\N": C escapes, "\\N" when missing.
+QByteArray exportForm(const store::ReaderField &field)
+{
+    if (!field)
+        return QByteArrayLiteral("\\N");
+    QByteArray text;
+    for (const char c : *field) {
+        switch (c) {
+        case '\\': text += "\\\\"; break;
+        case '\t': text += "\\t"; break;
+        case '\n': text += "\\n"; break;
+        case '\r': text += "\\r"; break;
+        default: text += c;
+        }
+    }
+    return text;
+}
+
+// The reader's records, each as one line of tab-separated fields in the
+// export form; throws store::Error with the reader's refusal.
+QList<QByteArray> readerLines(const QString &path, const QByteArray &password)
+{
+    const Output output = run(QStringLiteral(QLV_READER), {QStringLiteral("jet"), path}, password);
+    QList<QByteArray> records;
+    store::ReaderFrameDecoder decoder([&records](const store::ReaderFrame &frame) {
+        QList<QByteArray> fields;
+        for (const store::ReaderField &field : frame.fields)
+            fields << exportForm(field);
+        records << fields.join('\t');
+    });
+    decoder.feed(output.bytes);
+    decoder.finish();
+    return records;
+}
+
+// The same; an empty list after a warning when the reader refused the file.
 QList<QByteArray> readerRecords(const QString &path, const QByteArray &password)
 {
-    const Output output = run(QStringLiteral(QLV_JETREAD), {path}, password);
-    if (output.exitCode != 0 || output.lines.size() < 2 || output.lines.first() != "qlv-jetread 1" ||
-        output.lines.last() != "end " + QByteArray::number(output.lines.size() - 2)) {
-        qWarning("%s", output.lines.join('\n').right(300).constData());
+    try {
+        return readerLines(path, password);
+    } catch (const store::Error &error) {
+        qWarning("%s", qPrintable(error.text()));
         return {};
     }
-    return output.lines.mid(1, output.lines.size() - 2);
 }
 
 // mdb-export's records, the reader's five columns picked by name, in the
@@ -181,11 +220,12 @@ void JetReadTest::damagedLongValuesAndTextAreRefusedByRecord()
 {
     QFETCH(QString, kind);
     QFETCH(QString, field);
-    const Output output =
-        run(QStringLiteral(QLV_JETREAD), {generated_.filePath(QStringLiteral("damaged-%1.mdb").arg(kind))}, "kfw+3917");
-    QCOMPARE(output.exitCode, 1);
-    const QString last = QString::fromUtf8(output.lines.last());
-    QVERIFY2(last.startsWith(QStringLiteral("error ") + field + u'：'), qPrintable(last));
+    try {
+        readerLines(generated_.filePath(QStringLiteral("damaged-%1.mdb").arg(kind)), "kfw+3917");
+        QFAIL("the damage was not refused");
+    } catch (const store::Error &error) {
+        QVERIFY2(error.text().startsWith(field + u'：'), qPrintable(error.text()));
+    }
 }
 
 QTEST_GUILESS_MAIN(JetReadTest)

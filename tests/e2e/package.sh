@@ -16,7 +16,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libsqlcipher0 libsodium23 libmdb3 qt6-qpa-plugins; do
   [[ $depends == *"$library"* ]] || fail "package does not depend on $library: $depends"
 done
-for file in bin/qlv bin/qlv-newdb bin/qlv-jetread bin/qelvo share/man/man1/qelvo.1 share/doc/qelvo/copyright \
+for file in bin/qlv bin/qlv-newdb libexec/qelvo/qlv-reader bin/qelvo share/man/man1/qelvo.1 share/doc/qelvo/copyright \
   share/icons/hicolor/scalable/apps/org.qelvo.Qelvo.svg share/icons/hicolor/48x48/apps/org.qelvo.Qelvo.png \
   share/icons/hicolor/256x256/apps/org.qelvo.Qelvo.png; do
   [[ -s $root/usr/$file ]] || fail "package lacks /usr/$file"

@@ -1,29 +1,44 @@
-// qlv-jetread FILE: reads table shouzhi of an older Jet 4 ledger and writes
-// its records on standard output. The window runs it as a child process, so
-// that a damaged file which crashes or hangs libmdb ends only this program.
+// qlv-reader MODE FILE [OPTIONS]: reads a file the user picked for an import
+// and writes what it holds on standard output. The window runs it as a child
+// process under limits, so that a damaged or hostile file which crashes,
+// hangs or floods a library ends only this program.
 //
-// Output, UTF-8, one line each:
-//   "qlv-jetread 1"                          first line
-//   日期 TAB 方向 TAB 项目 TAB 金额 TAB 备注   one line per record
-//   "end N"                                  last line, N the number of records
-// or, on failure, "error TEXT" as the last line and exit status 1.
-// A field is "\N" when the value is missing; otherwise its text with "\\",
-// TAB, LF and CR written as "\\\\", "\\t", "\\n", "\\r". 日期 is "yyyy-MM-dd",
-// with " HH:MM:SS" when the value carries a time of day; 金额 is decimal text
-// with four places: a currency value exactly, any other number rounded to the
-// nearest ten-thousandth.
+//   qlv-reader jet FILE                  table shouzhi of an older Jet 4 ledger
+//   qlv-reader ledger FILE               table shouzhi of an older Qelvo ledger
+//   qlv-reader bill FILE [ENC [DELIM]]   a CSV bill split into rows of cells;
+//                                        ENC one of UTF-8, GB18030, UTF-16LE,
+//                                        UTF-16BE, DELIM comma, tab or
+//                                        semicolon; empty or absent: detected
 //
-// The database password in the header must equal the setting QLV_DB_PASSWORD
-// (libmdb itself ignores it). Values are decoded from the raw column data,
-// never from libmdb's locale-dependent text: text as UTF-16LE (surrogate
-// pairs joined), long values (memos) followed page by page and checked.
+// The output form (frames of length-prefixed UTF-8 fields) is described in
+// store/readerframes.h. A ledger record's fields are 日期 方向 项目 金额 备注, a
+// field missing when the value is. For a Jet ledger 日期 is "yyyy-MM-dd", with
+// " HH:MM:SS" when the value carries a time of day; 金额 is decimal text with
+// four places: a currency value exactly, any other number rounded to the
+// nearest ten-thousandth. An older Qelvo ledger's values are their texts as
+// the grids show them.
+//
+// The database password of either ledger must equal the setting
+// QLV_DB_PASSWORD (libmdb itself ignores a Jet file's). Jet values are
+// decoded from the raw column data, never from libmdb's locale-dependent
+// text: text as UTF-16LE (surrogate pairs joined), long values (memos)
+// followed page by page and checked.
+#include "billtext.h"
+#include "connection.h"
+#include "error.h"
 #include "jetheader.h"
+#include "query.h"
+#include "readerframes.h"
 #include "settings.h"
+#include "statements.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <glib.h>
+#include <new>
+#include <optional>
 #include <mdbtools.h>
 
 #include <cmath>
@@ -54,19 +69,10 @@ constexpr int kLongValueHeader = 12;
 constexpr uint32_t kLongValueInline = 0x80000000;
 constexpr uint32_t kLongValueOnePage = 0x40000000;
 
-std::string escaped(const std::string &text)
+void writeFrame(const QByteArray &frame)
 {
-    std::string out;
-    for (const char *c = text.c_str(); *c; ++c) {
-        switch (*c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += *c;
-        }
-    }
-    return out;
+    if (std::fwrite(frame.constData(), 1, size_t(frame.size()), stdout) != size_t(frame.size()))
+        throw Failure("不能写出读取的结果");
 }
 
 unsigned littleEndian16(const unsigned char *bytes) { return unsigned(bytes[0]) | unsigned(bytes[1]) << 8; }
@@ -286,19 +292,18 @@ public:
         std::vector<MdbField> fields(table_->num_cols);
         while (mdb_fetch_row(table_)) {
             const std::vector<const MdbField *> raw = crackCurrentRow(fields);
-            std::string line;
+            std::string line = "r";
             for (int i = 0; i < kColumnCount; ++i) {
-                if (i)
-                    line += '\t';
                 try {
-                    line += fieldText(i, raw[size_t(i)]);
+                    const std::optional<std::string> field = fieldText(i, raw[size_t(i)]);
+                    line += field ? std::to_string(field->size()) + ':' + *field : std::string("-");
                 } catch (const Failure &failure) {
                     throw Failure("第 " + std::to_string(count + 1) + " 条记录的" + kColumns[i] + "：" +
                                   failure.what());
                 }
             }
             line += '\n';
-            std::fputs(line.c_str(), out);
+            std::fwrite(line.data(), 1, line.size(), out);
             ++count;
         }
         if (count != table_->num_rows)
@@ -348,10 +353,11 @@ private:
         return raw;
     }
 
-    std::string fieldText(int i, const MdbField *field)
+    // The value's text; none when it is missing.
+    std::optional<std::string> fieldText(int i, const MdbField *field)
     {
         if (field->is_null)
-            return "\\N";
+            return std::nullopt;
         const auto *raw = static_cast<const unsigned char *>(field->value);
         const int type = column_[i]->col_type;
         if (i == 0) {
@@ -362,10 +368,10 @@ private:
         if (i == 3)
             return amountText(type, raw, field->siz);
         if (type == MDB_TEXT)
-            return escaped(utf8Text(codeUnits(raw, size_t(field->siz))));
+            return utf8Text(codeUnits(raw, size_t(field->siz)));
         if (type == MDB_MEMO) {
             const std::string bytes = longValue(raw, field->siz);
-            return escaped(utf8Text(codeUnits(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size())));
+            return utf8Text(codeUnits(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()));
         }
         throw Failure(std::string("列 ") + kColumns[i] + " 的类型不是文本");
     }
@@ -453,24 +459,120 @@ void checkPassword(const char *path)
         throw Failure("数据库密码不对");
 }
 
+QByteArray utf8(const QString &text) { return text.toUtf8(); }
+
+// An older Qelvo ledger, opened read-only. Only a table is read: a view may
+// compute without end, and a damaged cell must be an error, not a crash.
+unsigned writeLedger(const QString &path)
+{
+    store::Connection connection(QStringLiteral("older"));
+    connection.open(path, store::databasePassword(), store::Connection::Access::ReadOnly);
+    connection.executeScript(store::sql::kCheckCellSizes);
+    store::Query kind(connection, QStringLiteral("kind"));
+    kind.openWith(store::sql::kKindOfSchemaObject, {{QStringLiteral("name"), QStringLiteral("shouzhi")}});
+    if (kind.eof())
+        throw Failure("数据库里没有表 shouzhi");
+    if (kind.fieldText(QStringLiteral("type")) != QStringLiteral("table"))
+        throw Failure("shouzhi 不是表（是 " + kind.fieldText(QStringLiteral("type")).toStdString() + "），不能读取");
+    kind.close();
+    store::Query older(connection, QStringLiteral("older"));
+    older.openWith(store::sql::kAllRecordsUnordered);
+    std::vector<int> columns;
+    for (const char *name : kColumns)
+        columns.push_back(older.fieldIndex(QString::fromUtf8(name)));
+    unsigned count = 0;
+    older.readForward(columns, [&count](const QStringList &texts) {
+        QList<QByteArray> values;
+        QList<store::ReaderField> fields;
+        for (const QString &text : texts)
+            values << utf8(text);
+        for (const QByteArray &value : values)
+            fields << QByteArrayView(value);
+        writeFrame(store::readerFrame('r', fields));
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+QChar delimiterNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return QChar();
+    const std::pair<const char *, QChar> names[] = {{"comma", u','}, {"tab", u'\t'}, {"semicolon", u';'}};
+    for (const auto &[known, delimiter] : names)
+        if (name == QLatin1String(known))
+            return delimiter;
+    throw Failure("未知的分隔符 " + name.toStdString());
+}
+
+unsigned writeBill(const QString &path, const store::BillReading &reading)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure("打不开文件：" + file.errorString().toStdString());
+    if (file.size() > store::kMaxBillBytes)
+        throw Failure("文件太大（" + std::to_string(file.size() >> 20) + " MiB），账单文件不能超过 " +
+                      std::to_string(store::kMaxBillBytes >> 20) + " MiB");
+    const store::BillText bill = store::splitBill(file.readAll(), reading);
+    writeFrame(store::readerFrame('m', {QByteArrayView(utf8(bill.encoding)), QByteArrayView(utf8(QString(bill.delimiter)))}));
+    for (qsizetype r = 0; r < bill.rows.size(); ++r) {
+        QList<QByteArray> values{QByteArray::number(bill.lines[r])};
+        for (const QString &cell : bill.rows[r])
+            values << utf8(cell);
+        QList<store::ReaderField> fields;
+        for (const QByteArray &value : values)
+            fields << QByteArrayView(value);
+        writeFrame(store::readerFrame('r', fields));
+    }
+    return unsigned(bill.rows.size());
+}
+
+unsigned writeJet(const char *path)
+{
+    checkPassword(path);
+    Reader reader(path);
+    reader.openTable();
+    return reader.write(stdout);
+}
+
+int usage()
+{
+    std::fputs("usage: qlv-reader jet|ledger FILE\n"
+               "       qlv-reader bill FILE [UTF-8|GB18030|UTF-16LE|UTF-16BE [comma|tab|semicolon]]\n",
+               stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fputs("usage: qlv-jetread FILE\n", stderr);
-        return 2;
-    }
-    std::fputs("qlv-jetread 1\n", stdout);
+    if (argc < 3)
+        return usage();
+    const std::string mode = argv[1];
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if ((mode != "bill" && argc != 3) || argc > 5 || (mode != "jet" && mode != "ledger" && mode != "bill"))
+        return usage();
+    writeFrame(store::readerHeaderFrame());
     try {
-        checkPassword(argv[1]);
-        Reader reader(argv[1]);
-        reader.openTable();
-        const unsigned count = reader.write(stdout);
-        std::printf("end %u\n", count);
+        unsigned count = 0;
+        if (mode == "jet")
+            count = writeJet(argv[2]);
+        else if (mode == "ledger")
+            count = writeLedger(path);
+        else
+            count = writeBill(path, {argc > 3 ? QString::fromUtf8(argv[3]) : QString(),
+                                     delimiterNamed(argc > 4 ? QString::fromUtf8(argv[4]) : QString())});
+        writeFrame(store::readerFrame('n', {QByteArrayView(QByteArray::number(count))}));
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const Failure &failure) {
-        std::printf("\nerror %s\n", failure.what());
-        return 1;
+        writeFrame(store::readerFrame('e', {QByteArrayView(failure.what())}));
+    } catch (const store::Error &error) {
+        writeFrame(store::readerFrame('e', {QByteArrayView(utf8(error.text()))}));
+    } catch (const std::bad_alloc &) {
+        writeFrame(store::readerFrame('e', {QByteArrayView("内存不够：文件需要的内存超过了读取程序的限制")}));
     }
+    std::fflush(stdout);
+    return 1;
 }
