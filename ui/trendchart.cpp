@@ -29,7 +29,8 @@ QLineSeries *line(const QString &name, const QColor &colour, Qt::PenStyle style)
     return series;
 }
 
-// A range that holds every value and zero, with a little room above and below.
+// A range that holds every value and zero, at least ten yuan wide so that
+// whole-number labels stay apart.
 void fitAxis(QValueAxis *axis, const std::vector<double> &values)
 {
     double low = 0, high = 0;
@@ -37,8 +38,7 @@ void fitAxis(QValueAxis *axis, const std::vector<double> &values)
         low = std::min(low, value);
         high = std::max(high, value);
     }
-    if (low == high)
-        high = low + 1;
+    high = std::max(high, low + 10);
     axis->setRange(low, high);
     axis->applyNiceNumbers();
 }

@@ -15,11 +15,11 @@ click "$window" 100 25          # the "查询维护" tab
 key "$window" ctrl+Tab          # on to "统计报表"
 sleep 0.5
 
-# Pixels of the income bars' blue in the window.
+# Pixels of the income bars' blue in the window (the legend's mark has a few dozen).
 income_pixels() {
   local shot="$WORK/trend.png"
   import -window "$1" "$shot" 2>/dev/null
-  convert "$shot" -fx "(abs(r-0.184)<0.05&&abs(g-0.494)<0.05&&abs(b-0.749)<0.05)?1:0" \
+  convert "$shot" -alpha off -fuzz 6% -fill black +opaque "#2f7ebf" -fill white -opaque "#2f7ebf" \
     -format "%[fx:round(mean*w*h)]" info:
 }
 
@@ -27,15 +27,15 @@ income_pixels() {
 click "$window" $((2 + 726 + 21)) $((51 + 194 + 6))     # "趋势图"
 trend=$(wait_window "收支趋势图")
 sleep 1
-[[ $(income_pixels "$trend") -gt 50 ]] || fail "the trend chart of 2024 shows no income bar"
+[[ $(income_pixels "$trend") -gt 1000 ]] || fail "the trend chart of 2024 shows no income bar"
 read -r width height < <(xdotool getwindowgeometry "$trend" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 # "上一年" and "下一年" stand side by side in the middle of the bottom row.
 click "$trend" $((width / 2 - 45)) $((height - 18))
 sleep 0.5
-[[ $(income_pixels "$trend") -lt 5 ]] || fail "the year before still shows income bars"
+[[ $(income_pixels "$trend") -lt 200 ]] || fail "the year before still shows income bars"
 click "$trend" $((width / 2 + 45)) $((height - 18))
 sleep 0.5
-[[ $(income_pixels "$trend") -gt 50 ]] || fail "the year after does not show 2024 again"
+[[ $(income_pixels "$trend") -gt 1000 ]] || fail "the year after does not show 2024 again"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
 click "$window" $((2 + 713 + 34)) $((51 + 216 + 6))     # "导出报表…"
@@ -45,7 +45,8 @@ out="$WORK/reports/may.pdf"
 mkdir -p "$WORK/reports"
 xdotool key --window "$dialog" ctrl+a
 type_text "$dialog" "$out"
-key "$dialog" Return
+# The dialog may be gone before xdotool has finished with it.
+xdotool key --window "$dialog" Return 2>/dev/null || true
 for _ in $(seq 100); do [[ -s $out ]] && break; sleep 0.1; done
 [[ -s $out ]] || fail "no report was written"
 text=$(pdftotext -layout "$out" - | tr -s ' ')
