@@ -5,6 +5,7 @@
 #include "backupwindow.h"
 #include "connection.h"
 #include "ledgerfile.h"
+#include "readerchild.h"
 #include "opendialog.h"
 #include "restore.h"
 #include "settings.h"
@@ -193,6 +194,7 @@ private:
 class BackupTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { store::setReaderProgram(QStringLiteral(QLV_READER)); }
     void eachStepLeavesOneBackupOfTheLedgerBefore_data();
     void eachStepLeavesOneBackupOfTheLedgerBefore();
     void upgradeLeavesOneBackupOfTheOlderLedger();

@@ -221,10 +221,11 @@ void WebToolsTest::browserShowsAPageWithItsOwnImages()
     QVERIFY2(browser.toPlainText().contains(QStringLiteral("今日资讯")), qPrintable(browser.toPlainText()));
     QVERIFY(browser.toHtml().contains(QStringLiteral("href=\"/more\"")));
     QTRY_VERIFY(server.requested.contains(QStringLiteral("/pic.png")));
-    QTRY_VERIFY(!browser.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png"))).isNull());
-    const QImage shown =
-        browser.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png"))).value<QImage>();
-    QCOMPARE(shown.size(), QSize(4, 4));
+    // The blank stands in for the image until it has come.
+    const auto shown = [&] {
+        return browser.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png"))).value<QImage>();
+    };
+    QTRY_COMPARE(shown().size(), QSize(4, 4));
     QCOMPARE(server.requested, (QStringList{QStringLiteral("/page"), QStringLiteral("/pic.png")}));
     QVERIFY(otherSite.requested.isEmpty());
 }
