@@ -14,8 +14,7 @@ sub_click() { click "$window" $((125 + $1)) $((153 + $2)); }
 notice_ok() {
   local notice
   notice=$(wait_window "$1")
-  xdotool windowactivate --sync "$notice" 2>/dev/null || xdotool windowfocus "$notice" 2>/dev/null || true
-  xdotool key Return
+  key "$notice" Return
   sleep 0.3
   # Without a window manager the main window takes the focus back only when told.
   xdotool windowfocus "$window" 2>/dev/null || true

@@ -23,8 +23,7 @@ page_click 518 213          # keypad "."
 page_click 454 176          # keypad "5"
 page_click 522 252          # "录入"
 notice=$(wait_window "Qelvo-家庭流水账(财务)速记软件")
-xdotool windowactivate --sync "$notice" 2>/dev/null || xdotool windowfocus "$notice" 2>/dev/null || true
-xdotool key Return
+key "$notice" Return
 
 stored=$(ledger_sql "select 日期, 方向, 项目, 金额, 备注 from shouzhi")
 expected="$(date +%F)|支|餐饮|125000|lunch"

@@ -54,7 +54,7 @@ start_qlv() {
 wait_window() {
   local id
   for _ in $(seq 100); do
-    for id in $(xdotool search --name . 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
       [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && { echo "$id"; return; }
     done
     sleep 0.1
@@ -85,7 +85,11 @@ type_text() {
 }
 
 key() {
-  xdotool key --window "$1" "$2" 2>/dev/null
+  # Focus first, then type through XTEST as a user does: a key sent to a box
+  # that has no focus yet is dropped, and one sent to the window itself fails
+  # when the press closes it before the release.
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key "$2"
   sleep 0.3
 }
 
