@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
 # The real qlv opens its window on a starter ledger, and ends with exit code 1
-# after its error box when the folder holds no ledger.
+# after its error box when the folder holds no ledger, or a ledger whose
+# amount column another program declared as text (that file left as it was).
 source "$(dirname "$0")/lib.sh"
 start_display
+
+# Answers the start-up error box with Return, again until the box is gone
+# (a key sent before it has the focus is lost), then waits for qlv to end.
+# The key goes to the focus, not to the box by name: a box that vanishes
+# between press and release would leave Return held down, repeating into the
+# next program's box.
+answer_startup_error() {
+  local box
+  box=$(wait_window "Application Error")
+  xdotool search --name "^QelvoV4.0" >/dev/null 2>&1 && fail "main window shown although start-up failed"
+  for _ in $(seq 120); do
+    xdotool getwindowname "$box" >/dev/null 2>&1 || break
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+    sleep 0.5
+  done
+  xdotool getwindowname "$box" >/dev/null 2>&1 && fail "the error box did not close"
+  wait_qlv
+}
 
 new_ledger
 start_qlv
@@ -12,12 +32,17 @@ kill "$QLV_PID"; wait "$QLV_PID" 2>/dev/null || true; QLV_PID=
 
 rm "$WORK/qlv.dll"
 start_qlv
-box=$(wait_window "Application Error")
-xdotool search --name "^QelvoV4.0" >/dev/null 2>&1 && fail "main window shown although start-up failed"
-sleep 0.5
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key Return
-wait_qlv
+answer_startup_error
 [[ $QLV_EXIT == 1 ]] || fail "exit code $QLV_EXIT, expected 1"
 [[ ! -e $WORK/qlv.dll ]] || fail "a ledger file appeared"
+
+new_ledger
+ledger_sql "PRAGMA writable_schema=1; update sqlite_master set sql=replace(sql,'金额 integer,','金额 text,') where name='shouzhi'"
+[[ $(ledger_sql "select count(*) from sqlite_master where sql like '%金额 text,%'") == 1 ]] || fail "the column was not changed"
+cp "$WORK/qlv.dll" "$WORK/before"
+start_qlv
+answer_startup_error
+[[ $QLV_EXIT == 1 ]] || fail "exit code $QLV_EXIT on a text amount column, expected 1"
+cmp -s "$WORK/qlv.dll" "$WORK/before" || fail "the refused ledger was changed"
+[[ ! -e $WORK/backups ]] || fail "a backup was made of the refused ledger"
 echo "startup: ok"
