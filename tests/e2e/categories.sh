@@ -60,8 +60,11 @@ sub_click 423 138
 key "$window" Home
 key "$window" Return            # "10"
 sub_click 408 172
-numbers=$(ledger_sql "select 分类, 序号 from fenlei where 方向='支' and 分类 in ('餐饮','Brunch') order by 分类")
-[[ $numbers == $'Brunch|10\n餐饮|12' ]] || fail "sort numbers are '$numbers'"
+numbers_saved() {
+  numbers=$(ledger_sql "select 分类, 序号 from fenlei where 方向='支' and 分类 in ('餐饮','Brunch') order by 分类")
+  [[ $numbers == $'Brunch|10\n餐饮|12' ]]
+}
+wait_until 30 "sort numbers are not saved as Brunch 10, 餐饮 12" numbers_saved
 
 sub_click 45 14                 # "<=返回收支录入界面"
 page_click 300 159              # direction box

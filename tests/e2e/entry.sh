@@ -5,7 +5,6 @@ start_display
 new_ledger
 start_qlv
 window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
 
 # The login box has the focus; the starter ledger's password is empty.
 key "$window" Return

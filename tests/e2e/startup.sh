@@ -5,22 +5,13 @@
 source "$(dirname "$0")/lib.sh"
 start_display
 
-# Answers the start-up error box with Return, again until the box is gone
-# (a key sent before it has the focus is lost), then waits for qlv to end.
-# The key goes to the focus, not to the box by name: a box that vanishes
-# between press and release would leave Return held down, repeating into the
-# next program's box.
+# Answers the start-up error box with Return and waits for qlv to end.
 answer_startup_error() {
   local box
   box=$(wait_window "Application Error")
   xdotool search --name "^QelvoV4.0" >/dev/null 2>&1 && fail "main window shown although start-up failed"
-  for _ in $(seq 120); do
-    xdotool getwindowname "$box" >/dev/null 2>&1 || break
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return 2>/dev/null || true
-    sleep 0.5
-  done
-  xdotool getwindowname "$box" >/dev/null 2>&1 && fail "the error box did not close"
+  answer "$box" Return
+  wait_window_gone "$box"
   wait_qlv
 }
 
