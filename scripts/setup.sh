@@ -14,8 +14,8 @@ packages=(
 )
 # Reports: a CJK font whose glyphs read back as written, and pdftotext for their tests.
 packages+=(fonts-droid-fallback poppler-utils)
-# The icon sizes, the Debian package and the checks of what it installs.
-packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream)
+# The icon sizes, the Debian package and the checks of what it installs (lintian among them).
+packages+=(librsvg2-bin dpkg-dev desktop-file-utils appstream lintian)
 
 missing=()
 for p in "${packages[@]}"; do

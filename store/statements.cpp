@@ -364,6 +364,7 @@ QString upgradeFromVersion2()
 
 const QString kLedgerVersion = QStringLiteral("pragma user_version");
 const QString kLedgerTables = QStringLiteral("select name from sqlite_master where type = 'table'");
+QString tableColumns(const QString &table) { return QStringLiteral("pragma table_info(\"%1\")").arg(table); }
 
 const QString kIntegrityCheck = QStringLiteral("pragma integrity_check");
 const QString kRecordCountOfSummaries = QStringLiteral("select ifnull(sum(笔数), 0) from yuehuizong");

@@ -24,6 +24,10 @@ QString upgradeFromVersion1();
 QString upgradeFromVersion2();
 extern const QString kLedgerVersion;
 extern const QString kLedgerTables;
+// The columns of one of the ledger's tables in order, one row each with its
+// name and declared type (columns name, type). table is one of the program's
+// own table names, never a user's text: a pragma takes no bound values.
+QString tableColumns(const QString &table);
 extern const QString kInsertOpeningBalance;   // :date, :amount, :remark
 extern const QString kInsertPassword;         // :pwd
 extern const QString kInsertNotice;           // :number, :caption, :address

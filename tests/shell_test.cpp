@@ -11,9 +11,11 @@
 #include "pagecontrol.h"
 #include "password.h"
 #include "linklabel.h"
+#include "statements.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,6 +93,7 @@ void ShellTest::startUpFailures_data()
     QTest::newRow("no ledger") << "missing";
     QTest::newRow("wrong database password") << "password";
     QTest::newRow("table shouzhi missing") << "table";
+    QTest::newRow("amount column of type text") << "column";
 }
 
 void ShellTest::startUpFailures()
@@ -103,6 +106,16 @@ void ShellTest::startUpFailures()
         testing::execute(folder.ledgerPath(), QStringLiteral("drop table shouzhi"));
     if (breakage == QLatin1String("password"))
         qputenv("QLV_DB_PASSWORD", "not the key");
+    if (breakage == QLatin1String("column")) {
+        QString schema = store::sql::createSchema();
+        const QString amount = QStringLiteral("    金额 integer,\n    备注 text,");
+        QVERIFY(schema.contains(amount));
+        testing::writeLedgerFromSchema(folder.ledgerPath(),
+                                       schema.replace(amount, QStringLiteral("    金额 text,\n    备注 text,")));
+    }
+    QFile ledger(folder.ledgerPath());
+    const QByteArray bytes = ledger.open(QIODevice::ReadOnly) ? ledger.readAll() : QByteArray();
+    ledger.close();
     testing::ScriptedDialogs dialogs;
     app::Program program;
     const bool started = program.start();
@@ -112,14 +125,20 @@ void ShellTest::startUpFailures()
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].caption, QStringLiteral("Application Error"));
     QCOMPARE(dialogs.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(dialogs.boxes[0].text.startsWith(QStringLiteral("数据库错误: ")), qPrintable(dialogs.boxes[0].text));
     QVERIFY2(dialogs.boxes[0].text.contains(QStringLiteral("qlv.dll"))
                  || dialogs.boxes[0].text.contains(QStringLiteral("shouzhi")),
              qPrintable(dialogs.boxes[0].text));
+    if (breakage == QLatin1String("column"))
+        QVERIFY2(dialogs.boxes[0].text.contains(QStringLiteral("数据表 shouzhi 的列 金额 类型为 text")),
+                 qPrintable(dialogs.boxes[0].text));
     QVERIFY(program.form1 && !program.form1->isVisible());
     QVERIFY(!program.form3);
     QVERIFY(!DataModule2);
     // Nothing was created in the folder's place.
     QCOMPARE(QFile::exists(folder.ledgerPath()), breakage != QLatin1String("missing"));
+    if (ledger.open(QIODevice::ReadOnly))
+        QCOMPARE(ledger.readAll(), bytes);
 }
 
 void ShellTest::onlyTheLoginPageBeforeLogin()

@@ -101,6 +101,92 @@ private slots:
         QCOMPARE(storetest::fileBytes(path), upgraded);
     }
 
+    // A ledger whose tables differ from its version's in one column: the
+    // check at opening refuses it, before an upgrade, with the file untouched.
+    void columnsOfEveryTableAreChecked_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("from"); // first occurrence in the version's create statements
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("fault"); // empty: the ledger is accepted
+
+        const QString amount = QStringLiteral("    金额 integer,\n    备注 text,");
+        QTest::newRow("as created") << 3 << QString() << QString() << QString();
+        QTest::newRow("type in capitals") << 3 << amount << QStringLiteral("    金额 INTEGER,\n    备注 text,")
+                                          << QString();
+        QTest::newRow("金额 text") << 3 << amount << QStringLiteral("    金额 text,\n    备注 text,")
+                                  << QStringLiteral("数据表 shouzhi 的列 金额 类型为 text，应为 integer");
+        QTest::newRow("金额 real") << 3 << amount << QStringLiteral("    金额 real,\n    备注 text,")
+                                  << QStringLiteral("数据表 shouzhi 的列 金额 类型为 real，应为 integer");
+        QTest::newRow("金额 without type") << 3 << amount << QStringLiteral("    金额,\n    备注 text,")
+                                          << QStringLiteral("数据表 shouzhi 的列 金额 类型为 （未声明）");
+        QTest::newRow("日期 integer") << 3 << QStringLiteral("    日期 text not null,\n    方向 text,")
+                                     << QStringLiteral("    日期 integer not null,\n    方向 text,")
+                                     << QStringLiteral("数据表 shouzhi 的列 日期 类型为 integer，应为 text");
+        // rihuizong is the first summary table written.
+        QTest::newRow("rihuizong.金额 real") << 3 << QStringLiteral("    金额 integer check")
+                                            << QStringLiteral("    金额 real check")
+                                            << QStringLiteral("数据表 rihuizong 的列 金额 类型为 real，应为 integer");
+        QTest::newRow("shouzhi without 备注") << 3 << amount << QStringLiteral("    金额 integer,")
+                                             << QStringLiteral("数据表 shouzhi 缺少列 备注");
+        QTest::newRow("shouzhi with another column") << 3 << amount
+                                                     << QStringLiteral("    金额 integer,\n    备注 text,\n    来源 text,")
+                                                     << QStringLiteral("数据表 shouzhi 第 8 列是 来源，应为 附注");
+        QTest::newRow("shouzhi with a column more at its end")
+            << 3 << QStringLiteral("    附注 text,\n") << QStringLiteral("    附注 text,\n    来源 text,\n")
+            << QStringLiteral("数据表 shouzhi 多出列 来源");
+        QTest::newRow("zhangdanyingshe without 映射") << 3 << QStringLiteral("    标题 text primary key,\n    映射 text not null")
+                                                    << QStringLiteral("    标题 text primary key")
+                                                    << QStringLiteral("数据表 zhangdanyingshe 缺少列 映射");
+        QTest::newRow("version 1 as written") << 1 << QString() << QString() << QString();
+        QTest::newRow("version 1, 金额 text") << 1 << amount << QStringLiteral("    金额 text,\n    备注 text,")
+                                            << QStringLiteral("数据表 shouzhi 的列 金额 类型为 text，应为 integer，与版本 1");
+        QTest::newRow("version 1, fenlei.序号 text") << 1 << QStringLiteral("    序号 integer not null default 99")
+                                                   << QStringLiteral("    序号 text not null default 99")
+                                                   << QStringLiteral("数据表 fenlei 的列 序号 类型为 text");
+        QTest::newRow("version 2 as written") << 2 << QString() << QString() << QString();
+        QTest::newRow("version 2, shouzhi without 备注") << 2 << amount << QStringLiteral("    金额 integer,")
+                                                       << QStringLiteral("数据表 shouzhi 缺少列 备注，与版本 2");
+    }
+
+    void columnsOfEveryTableAreChecked()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, fault);
+        // Version 2 is version 1 after its upgrade script.
+        QString schema = version == 3 ? store::sql::createSchema() : schemaVersion1();
+        if (!from.isEmpty()) {
+            const qsizetype at = schema.indexOf(from);
+            QVERIFY2(at >= 0, "the change does not apply to the version's create statements");
+            schema.replace(at, from.size(), to);
+        }
+        if (version == 2)
+            schema += store::sql::upgradeFromVersion1();
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("qlv.dll"));
+        testing::writeLedgerFromSchema(path, schema);
+        QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
+                 QList<QStringList>{{QString::number(version)}});
+        const QByteArray bytes = storetest::fileBytes(path);
+
+        store::Connection connection(QStringLiteral("opening"));
+        connection.open(path, store::databasePassword());
+        try {
+            store::bringLedgerUpToDate(connection);
+            QVERIFY2(fault.isEmpty(), "the ledger was accepted");
+        } catch (const store::Error &error) {
+            QVERIFY2(!fault.isEmpty() && error.text().contains(fault), qPrintable(error.text()));
+            connection.close();
+            QCOMPARE(storetest::fileBytes(path), bytes);
+            return;
+        }
+        connection.close();
+        QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
+                 QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
+    }
+
     void categoryChecks_data()
     {
         QTest::addColumn<QString>("name");

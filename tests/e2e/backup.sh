@@ -16,23 +16,23 @@ page_click() { click "$window" $((126 + $1)) $((152 + $2)); }
 
 page_click 238 102              # "初始收支记录"
 box=$(wait_window "警告")
-key "$box" Return               # Yes, the default
+answer "$box" Return               # Yes, the default
 done_box=$(wait_window "Qelvo-家庭流水账(财务)速记软件")
-key "$done_box" Return
+answer "$done_box" Return
 [[ $(ledger_sql "select count(*) from shouzhi") == 0 ]] || fail "the reset left records"
 ls "$WORK/backups"/qlv-*-reset.dll >/dev/null 2>&1 || fail "no reset backup: $(ls -a "$WORK/backups" 2>&1)"
 
 page_click 238 182              # "从备份恢复…"
 list=$(wait_window "从备份恢复")
-sleep 0.5
-key "$list" Tab                 # from the list (newest first, the reset backup chosen) to "恢复所选备份"
-key "$list" space
+# The list comes with the newest copy, the reset backup, chosen. Without a
+# window manager the new window does not get the keyboard focus, so its
+# "恢复所选备份" (138 px from the right, 24 from the bottom) takes a click.
+read -r width height < <(xdotool getwindowgeometry "$list" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+click "$list" $((width - 138)) $((height - 24))
 confirm=$(wait_window "警告")
-key "$confirm" alt+y            # Yes; No is the default
-for _ in $(seq 100); do
-  [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 3 ]] && break
-  sleep 0.1
-done
+answer "$confirm" alt+y            # Yes; No is the default
+restored() { [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 3 ]]; }
+wait_until 120 "the restore did not bring the records back" restored
 after=$(ledger_sql "select count(*), sum(金额) from shouzhi")
 [[ $after == "$before" ]] || fail "ledger after the restore: '$after', expected '$before'"
 [[ $(ledger_sql "pragma integrity_check") == "" ]] || fail "integrity check after the restore"

@@ -14,7 +14,7 @@ sub_click() { click "$window" $((125 + $1)) $((153 + $2)); }
 notice_ok() {
   local notice
   notice=$(wait_window "$1")
-  key "$notice" Return
+  answer "$notice" Return
   sleep 0.3
   # Without a window manager the main window takes the focus back only when told.
   xdotool windowfocus "$window" 2>/dev/null || true
@@ -59,8 +59,11 @@ sub_click 423 138
 key "$window" Home
 key "$window" Return            # "10"
 sub_click 408 172
-numbers=$(ledger_sql "select 分类, 序号 from fenlei where 方向='支' and 分类 in ('餐饮','Brunch') order by 分类")
-[[ $numbers == $'Brunch|10\n餐饮|12' ]] || fail "sort numbers are '$numbers'"
+numbers_saved() {
+  numbers=$(ledger_sql "select 分类, 序号 from fenlei where 方向='支' and 分类 in ('餐饮','Brunch') order by 分类")
+  [[ $numbers == $'Brunch|10\n餐饮|12' ]]
+}
+wait_until 30 "sort numbers are not saved as Brunch 10, 餐饮 12" numbers_saved
 
 sub_click 45 14                 # "<=返回收支录入界面"
 page_click 300 159              # direction box

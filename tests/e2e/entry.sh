@@ -5,7 +5,6 @@ start_display
 new_ledger
 start_qlv
 window=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件")
-sleep 0.5
 
 # The login box has the focus; the starter ledger's password is empty.
 key "$window" Return
@@ -23,7 +22,7 @@ page_click 518 213          # keypad "."
 page_click 454 176          # keypad "5"
 page_click 522 252          # "录入"
 notice=$(wait_window "Qelvo-家庭流水账(财务)速记软件")
-key "$notice" Return
+answer "$notice" Return
 
 stored=$(ledger_sql "select 日期, 方向, 项目, 金额, 备注 from shouzhi")
 expected="$(date +%F)|支|餐饮|125000|lunch"

@@ -17,19 +17,23 @@ window=$(logged_in_window)
 click "$window" 100 25          # the "查询维护" tab
 sleep 0.5
 
-# A right click into the grid (inside the page at (2, 51)), then the menu's first item.
+# A right click into the grid (inside the page at (2, 51)), then the menu's
+# first item once the menu is shown (a window more on the screen).
+shown_windows() { { xdotool search --onlyvisible --class . 2>/dev/null || true; } | wc -l; }
+before=$(shown_windows)
 xdotool mousemove --window "$window" 200 160 click 3
-sleep 0.5
+menu_shown() { (($(shown_windows) > before)); }
+wait_until 30 "the grid's menu did not open" menu_shown
 xdotool key Down Return
 dialog=$(wait_window "导出为CSV")
-sleep 0.5
 out="$WORK/export/records.csv"
 mkdir -p "$WORK/export"
 xdotool key --window "$dialog" ctrl+a
 type_text "$dialog" "$out"
-key "$dialog" Return
-for _ in $(seq 100); do [[ -s $out ]] && break; sleep 0.1; done
-[[ -s $out ]] || fail "no file was exported"
+answer "$dialog" Return
+# The file is written under another name and renamed when whole.
+written() { [[ -s $out ]]; }
+wait_until 60 "no file was exported" written
 
 money="rtrim(rtrim(printf('%d.%04d', 金额 / 10000, 金额 % 10000), '0'), '.')"
 printf "PRAGMA key='%s';\nPRAGMA cipher_page_size=4096;\n.headers on\n.mode csv\nselect 日期,方向,项目,%s as 金额,备注 from shouzhi order by 日期 desc, 编号 desc;\n" \

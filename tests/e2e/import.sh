@@ -8,21 +8,12 @@ mkdir "$WORK/old"
 python3 "$(dirname "$0")/../tools/make_jet_ledger.py" "$WORK/old/qlv.dll" 1000
 start_qlv
 window=$(logged_in_window)
-click "$window" 238 25          # the "系统维护" tab
-click "$window" 527 137         # its "历史数据导入" sub-page
-
-# Controls at their page positions; the sub-page starts at (126, 152) in the window.
-page_click() { click "$window" $((126 + $1)) $((152 + $2)); }
-page_click 460 52               # "...": the file dialog opens with the name box focused
-dialog=$(wait_window "请选择一个历史数据库（文件名qlv.dll）")
-type_text "$dialog" "$WORK/old/qlv.dll"
-key "$dialog" Return
-sleep 0.5
-page_click 261 173              # "导  入"; the copy is done once the records are there
-for _ in $(seq 100); do
-  [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 1000 ]] && break
-  sleep 0.1
-done
+import_history "$window" "$WORK/old/qlv.dll"
+# The copy is one transaction: all records are there once it has committed.
+# The reader child and the copy take a few seconds on an idle machine, many
+# times that on a busy one.
+records() { [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 1000 ]]; }
+wait_until 120 "the 1,000 imported records did not arrive" records
 
 summary=$(ledger_sql "select count(*), sum(金额), min(日期), max(日期), sum(备注 like '备注%') from shouzhi")
 # Record i carries the amount i + (i mod 100)/100; dates run from 2010-01-02.

@@ -25,18 +25,31 @@ fail() {
   exit 1
 }
 
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds, and
+# fails naming WHAT when SECONDS have passed first. The wait ends as soon as
+# the condition holds, so the limits are generous: a busy machine may take
+# many times as long as an idle one.
+wait_until() {
+  local limit=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$what (waited ${limit} s)"
+    sleep 0.1
+  done
+}
+
+display_ready() {
+  [[ -s $WORK/display ]] || return 1
+  export DISPLAY=:$(head -1 "$WORK/display")
+  xdotool getmouselocation >/dev/null 2>&1
+}
+
 # Xvfb picks a free display number itself and writes it to a file.
 start_display() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    if [[ -s $WORK/display ]]; then
-      export DISPLAY=:$(head -1 "$WORK/display")
-      xdotool getmouselocation >/dev/null 2>&1 && return
-    fi
-    sleep 0.1
-  done
-  fail "Xvfb did not start"
+  wait_until 60 "Xvfb did not start" display_ready
 }
 
 # new_ledger [password]: a starter ledger in the work folder.
@@ -50,26 +63,60 @@ start_qlv() {
   QLV_PID=$!
 }
 
-# wait_window NAME: prints the id of the window whose title is exactly NAME.
-wait_window() {
+# shown_window NAME: prints the id of a mapped window whose title is exactly
+# NAME, if there is one. A window is mapped only after the program has shown
+# it (and set its focus): keys sent from then on reach it.
+shown_window() {
   local id
-  for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
-      [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && { echo "$id"; return; }
-    done
-    sleep 0.1
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && { echo "$id"; return 0; }
   done
-  fail "no window named '$1'"
+  return 1
 }
+
+found_window=
+find_window() { found_window=$(shown_window "$1"); }
+
+# wait_window NAME: prints the id of the window whose title is exactly NAME,
+# once it is shown.
+wait_window() {
+  wait_until 60 "no window named '$1'" find_window "$1"
+  echo "$found_window"
+}
+
+window_gone() {
+  local shown
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  [[ $'\n'$shown$'\n' != *$'\n'$1$'\n'* ]]
+}
+
+# wait_window_gone ID: waits until the window is closed or hidden.
+wait_window_gone() { wait_until 60 "window $1 is still shown" window_gone "$1"; }
 
 # logged_in_window: waits for the main window, logs in with the starter
 # ledger's empty password and prints the window's id.
 logged_in_window() {
   local id
   id=$(wait_window "QelvoV4.0       一款简单实用的家庭流水账(财务)速记软件") || return 1
-  sleep 0.5
   key "$id" Return
   echo "$id"
+}
+
+# import_history WINDOW FILE: logged in on WINDOW, imports the older ledger
+# FILE through "系统维护" → "历史数据导入" and the real file dialog, and
+# returns once the dialog is gone and "导  入" is pressed.
+import_history() {
+  local dialog
+  click "$1" 238 25             # the "系统维护" tab
+  click "$1" 527 137            # its "历史数据导入" sub-page
+  # Controls at their page positions; the sub-page starts at (126, 152) in the window.
+  click "$1" $((126 + 460)) $((152 + 52))   # "...": the file dialog opens with the name box focused
+  dialog=$(wait_window "请选择一个历史数据库（文件名qlv.dll）")
+  type_text "$dialog" "$2"
+  answer "$dialog" Return
+  # The page takes the name once the dialog has closed.
+  wait_window_gone "$dialog"
+  click "$1" $((126 + 261)) $((152 + 173))  # "导  入"
 }
 
 # click WINDOW X Y: a left click at client position X, Y of the window.
@@ -85,11 +132,19 @@ type_text() {
 }
 
 key() {
-  # Focus first, then type through XTEST as a user does: a key sent to a box
-  # that has no focus yet is dropped, and one sent to the window itself fails
-  # when the press closes it before the release.
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
-  xdotool key "$2"
+  xdotool key --window "$1" "$2" 2>/dev/null
+  sleep 0.3
+}
+
+# answer WINDOW KEY: presses KEY in a window that the key closes (a dialog,
+# a message box). The window may be gone before xdotool sends the release:
+# xdotool then fails, which is no fault here; and should it have pressed the
+# key through the server (it does so for the window with the input focus),
+# the key would stay held down and repeat into the next window shown, so it
+# is released again.
+answer() {
+  xdotool key --window "$1" "$2" 2>/dev/null || true
+  xdotool keyup "$2" 2>/dev/null || true
   sleep 0.3
 }
 

@@ -15,15 +15,15 @@ sleep 0.5
 
 # The grid's rows lie below its title row, inside the page at (2, 51).
 grid=(30 120 740 60)
-red=$(red_pixels "$window" "${grid[@]}")
+red_over() { red=$(red_pixels "$window" "${grid[@]}"); ((red > $1)); }
+red_none() { red=$(red_pixels "$window" "${grid[@]}"); ((red == 0)); }
+wait_until 30 "no expense rows in red on the query page" red_over 20
 echo "red before search: $red"
-((red > 20)) || fail "no expense rows in red on the query page ($red red pixels)"
 
 click "$window" $((2 + 160)) $((51 + 20))   # the keyword box
 type_text "$window" "工资"
 key "$window" Return
 sleep 0.5
-red=$(red_pixels "$window" "${grid[@]}")
+wait_until 30 "the search for an income remark still shows red rows" red_none
 echo "red after search: $red"
-((red == 0)) || fail "the search for an income remark still shows red rows ($red red pixels)"
 echo "query: ok"

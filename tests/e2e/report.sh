@@ -26,29 +26,27 @@ income_pixels() {
 # The links sit below "饼图", inside the page at (2, 51).
 click "$window" $((2 + 726 + 21)) $((51 + 194 + 6))     # "趋势图"
 trend=$(wait_window "收支趋势图")
-sleep 1
-[[ $(income_pixels "$trend") -gt 1000 ]] || fail "the trend chart of 2024 shows no income bar"
+income_over() { (($(income_pixels "$trend") > $1)); }
+income_under() { (($(income_pixels "$trend") < $1)); }
+wait_until 30 "the trend chart of 2024 shows no income bar" income_over 1000
 read -r width height < <(xdotool getwindowgeometry "$trend" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 # "上一年" and "下一年" stand side by side in the middle of the bottom row.
 click "$trend" $((width / 2 - 45)) $((height - 18))
-sleep 0.5
-[[ $(income_pixels "$trend") -lt 200 ]] || fail "the year before still shows income bars"
+wait_until 30 "the year before still shows income bars" income_under 200
 click "$trend" $((width / 2 + 45)) $((height - 18))
-sleep 0.5
-[[ $(income_pixels "$trend") -gt 1000 ]] || fail "the year after does not show 2024 again"
+wait_until 30 "the year after does not show 2024 again" income_over 1000
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
 click "$window" $((2 + 713 + 34)) $((51 + 216 + 6))     # "导出报表…"
 dialog=$(wait_window "导出报表")
-sleep 0.5
 out="$WORK/reports/may.pdf"
 mkdir -p "$WORK/reports"
 xdotool key --window "$dialog" ctrl+a
 type_text "$dialog" "$out"
-# The dialog may be gone before xdotool has finished with it.
-xdotool key --window "$dialog" Return 2>/dev/null || true
-for _ in $(seq 100); do [[ -s $out ]] && break; sleep 0.1; done
-[[ -s $out ]] || fail "no report was written"
+answer "$dialog" Return
+# The report is written under another name and renamed when whole.
+written() { [[ -s $out ]]; }
+wait_until 60 "no report was written" written
 text=$(pdftotext -layout "$out" - | tr -s ' ')
 for line in "收支报表：2024-05" "收入合计 8000.5元" "支出合计 50元" "工资 8000.5元 100.0%" \
             "交通 37.5元 75.0%" "餐饮 12.5元 25.0%" "账本文件夹：$WORK"; do

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +88,17 @@ void execute(const QString &ledgerPath, const QString &statement, const QVariant
     connection.open(ledgerPath, store::databasePassword());
     store::Query query(connection, QStringLiteral("test"));
     query.executeWith(statement, params);
+}
+
+void writeLedgerFromSchema(const QString &ledgerPath, const QString &script)
+{
+    QFile file(ledgerPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(ledgerPath));
+    file.close();
+    store::Connection connection(QStringLiteral("test"));
+    connection.openNew(ledgerPath, store::databasePassword());
+    connection.executeScript(script);
 }
 
 ProgramUnderTest::ProgramUnderTest(const QString &firstPassword, bool show) : folder(firstPassword)

@@ -71,6 +71,10 @@ QList<QStringList> rows(const QString &ledgerPath, const QString &statement,
                         const QVariantMap &params = {});
 // Runs a changing statement on the ledger through a connection of its own.
 void execute(const QString &ledgerPath, const QString &statement, const QVariantMap &params = {});
+// Writes a ledger keyed as the program keys it from a schema script alone
+// (the file is made or emptied first): a version's create statements,
+// perhaps changed.
+void writeLedgerFromSchema(const QString &ledgerPath, const QString &script);
 
 // Points the main window's web addresses at a closed port of this machine, so
 // that no test reaches the network.
