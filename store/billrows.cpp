@@ -175,7 +175,8 @@ QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int
             lastRecord = out.size();
         out << std::move(r.row);
     }
-    for (qsizetype i = lastRecord + 1; i < out.size(); ++i) {
+    // When no row reads as a record, the mapping is what is wrong: every row stays invalid.
+    for (qsizetype i = lastRecord + 1; lastRecord >= 0 && i < out.size(); ++i) {
         out[i].outcome = BillRow::Outcome::Skipped;
         out[i].reason = QStringLiteral("账单末尾的非记录行（%1）").arg(out[i].reason);
     }

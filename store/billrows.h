@@ -46,7 +46,8 @@ QString mappedCategory(const QString &billCategory, const QString &direction, co
 // Reads every row after the header with the mapping: a record (marked new),
 // a row skipped for its direction or status, or an invalid row with the
 // reason. Rows after the last record that do not read as one (a bill's
-// summary lines) are skipped, not invalid.
+// summary lines) are skipped, not invalid; when no row reads as a record,
+// every row that does not stays invalid.
 QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int> &lines, int headerRow,
                                  const BillMapping &mapping, const LedgerCategories &categories);
 
