@@ -47,7 +47,7 @@ QVariant BillPreviewModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Line: return row.line;
     case Outcome: return outcomeText(row);
-    case Date: return row.date;
+    case Date: return row.date.isValid() ? row.date.toString(Qt::ISODate) : QString();
     case Direction: return row.direction;
     case Category: return record ? row.category : QString();
     case Amount: return record ? row.amount.toString() : QString();

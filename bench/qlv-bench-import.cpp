@@ -55,6 +55,7 @@ int benchBill(const QString &path)
     timer.start();
     const store::BillText bill = store::readBill(path);
     const double reading = secondsSince(timer);
+    const double readMemory = processStatusMegabytes("VmHWM");
     timer.restart();
     const int header = store::billHeaderRow(bill);
     const store::BillMapping mapping = store::billMappingFor(ledger, bill.rows.value(header));
@@ -66,11 +67,11 @@ int benchBill(const QString &path)
         store::importBill(ledger, preview, mapping, false, [](qint64) { return true; });
     const double importing = secondsSince(timer);
     std::printf("%s: %lld rows (%s, delimiter %s) read in %.2f s, mapped and checked in %.2f s "
-                "(preview %.2f s; peak resident memory %.0f MB); %lld imported in %.2f s "
+                "(preview %.2f s; peak resident memory %.0f MB after reading, %.0f MB after mapping); %lld imported in %.2f s "
                 "(%lld duplicates left out, %lld skipped, %lld invalid); peak resident memory %.0f MB\n",
                 qPrintable(path), static_cast<long long>(bill.rows.size()), qPrintable(bill.encoding),
                 bill.delimiter == u'\t' ? "tab" : qPrintable(QString(bill.delimiter)), reading, previewing,
-                reading + previewing, previewMemory, static_cast<long long>(result.imported), importing,
+                reading + previewing, readMemory, previewMemory, static_cast<long long>(result.imported), importing,
                 static_cast<long long>(result.duplicatesLeftOut), static_cast<long long>(result.skipped),
                 static_cast<long long>(result.invalid), processStatusMegabytes("VmHWM"));
     return 0;

@@ -26,25 +26,25 @@ QStringList categoriesOf(Connection &ledger, const QString &direction)
 // The ledger's records on the days the bill's records fall on.
 BillMatches ledgerMatches(Connection &ledger, const QList<BillRow> &rows)
 {
-    QString from, to;
+    QDate from, to;
     for (const BillRow &row : rows) {
         if (row.outcome != BillRow::Outcome::New)
             continue;
-        if (from.isEmpty() || row.date < from)
+        if (!from.isValid() || row.date < from)
             from = row.date;
-        if (to.isEmpty() || row.date > to)
+        if (!to.isValid() || row.date > to)
             to = row.date;
     }
     BillMatches matches;
-    if (from.isEmpty())
+    if (!from.isValid())
         return matches;
     Query query(ledger, QStringLiteral("billmatches"));
-    query.openWith(sql::kRecordsBetweenDays, {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+    query.openWith(sql::kRecordsBetweenDays, {{QStringLiteral("from"), from.toString(Qt::ISODate)}, {QStringLiteral("to"), to.toString(Qt::ISODate)}});
     const std::vector<int> columns{0, 1, 2, 3};
     query.readForward(columns, [&](const QStringList &texts) {
         // A record without an amount matches no row.
         if (const auto amount = Money::parse(texts[2]))
-            matches.add(texts[0], texts[1], amount->units(), texts[3]);
+            matches.add(QDate::fromString(texts[0], Qt::ISODate), texts[1], amount->units(), texts[3]);
         return true;
     });
     return matches;
@@ -92,7 +92,7 @@ BillImportResult importBill(Connection &ledger, const BillPreview &preview, cons
                 !(withDuplicates && row.outcome == BillRow::Outcome::Duplicate))
                 continue;
             try {
-                bulk.add(row.date, row.direction, row.category, row.amount.toString(), row.remark);
+                bulk.add(row.date.toString(Qt::ISODate), row.direction, row.category, row.amount.toString(), row.remark);
             } catch (const Error &refused) {
                 const QString cause = refused.text().contains(totalOutOfRangeText()) ? totalOutOfRangeText()
                                                                                       : refused.text();

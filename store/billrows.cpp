@@ -65,7 +65,7 @@ Reading readRow(const QStringList &cells, int line, const BillMapping &m, const 
     const auto date = parseBillDate(cellAt(cells, m.date));
     if (const QString *why = std::get_if<QString>(&date))
         return refuse(*why);
-    r.row.date = std::get<QDate>(date).toString(Qt::ISODate);
+    r.row.date = std::get<QDate>(date);
 
     Money amount;
     QString direction;
@@ -134,15 +134,15 @@ Reading readRow(const QStringList &cells, int line, const BillMapping &m, const 
         if (!cell.isEmpty() && !placeholder(cell))
             remark << cell;
     }
-    r.row.remark = remark.join(u' ');
+    r.row.remark = remark.size() == 1 ? remark.front() : remark.join(u' '); // one cell: shared, not copied
     r.row.outcome = BillRow::Outcome::New;
     r.record = true;
     return r;
 }
 
-QString matchKey(const QString &day, const QString &direction, qint64 units)
+BillMatches::Key matchKey(QDate day, const QString &direction, qint64 units)
 {
-    return day + direction + QString::number(units);
+    return {day.toJulianDay(), units, direction == kIncome};
 }
 
 } // namespace
@@ -183,22 +183,23 @@ QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int
     return out;
 }
 
-void BillMatches::add(const QString &day, const QString &direction, qint64 units, const QString &remark)
+void BillMatches::add(QDate day, const QString &direction, qint64 units, const QString &remark)
 {
-    remarks_[matchKey(day, direction, units)] << remark;
+    remarks_.insert(matchKey(day, direction, units), remark);
 }
 
 bool BillMatches::contains(const BillRow &row) const
 {
-    const auto it = remarks_.find(matchKey(row.date, row.direction, row.amount.units()));
-    if (it == remarks_.end())
-        return false;
-    if (row.remark.isEmpty())
-        return true;
-    for (const QString &remark : *it)
-        if (remark.isEmpty() || remark == row.remark)
+    const Key key = matchKey(row.date, row.direction, row.amount.units());
+    for (auto it = remarks_.find(key); it != remarks_.end() && it.key() == key; ++it)
+        if (row.remark.isEmpty() || it.value().isEmpty() || it.value() == row.remark)
             return true;
     return false;
+}
+
+size_t qHash(const BillMatches::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.day, key.units, key.income);
 }
 
 void markDuplicates(QList<BillRow> &rows, const BillMatches &ledger)

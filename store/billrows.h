@@ -2,6 +2,7 @@
 #include "billmapping.h"
 #include "money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ struct BillRow {
     int line = 0;             // where the row starts in the file
     Outcome outcome = Outcome::Invalid;
     QString reason;           // for a skipped or invalid row
-    QString date;             // ISO day
+    QDate date;
     QString direction;        // the ledger's "收" or "支"
     QString billCategory;     // the bill's own name, before mapping
     QString category;         // the ledger category it maps to
@@ -54,13 +55,22 @@ QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int
 // Records that rows may repeat, keyed by day, direction and amount.
 class BillMatches {
 public:
-    void add(const QString &day, const QString &direction, qint64 units, const QString &remark);
+    void add(QDate day, const QString &direction, qint64 units, const QString &remark);
     // A record with the same day, direction and amount whose remark is equal,
     // or either remark empty.
     bool contains(const BillRow &row) const;
 
+    struct Key {
+        qint64 day;
+        qint64 units;
+        bool income;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+
 private:
-    QHash<QString, QStringList> remarks_;
+    // A bill of many rows is checked without a string made per row: remarks
+    // are shared with the rows they come from.
+    QMultiHash<Key, QString> remarks_;
 };
 
 // Marks as possible duplicates the new rows that repeat a record of ledger
@@ -68,5 +78,7 @@ private:
 void markDuplicates(QList<BillRow> &rows, const BillMatches &ledger);
 
 BillCounts countOutcomes(const QList<BillRow> &rows);
+
+size_t qHash(const BillMatches::Key &key, size_t seed = 0);
 
 } // namespace store
