@@ -181,7 +181,7 @@ private:
     // bill import (Unit1_bills.cpp)
     struct BillPage;
     void connectBillPage();
-    void readBillFile(const QString &encoding, QChar delimiter);
+    void readBillFile(const QString &path, const QString &encoding, QChar delimiter);
     void showBillMapping();
     void previewBillRows(bool listCategories);
     void listBillCategories();

@@ -106,32 +106,33 @@ void TForm1::Button_zhangdanChooseClick(QObject *)
 {
     if (!OpenDialog_zhangdan.execute(this))
         return;
-    bills_->path = QFileInfo(OpenDialog_zhangdan.fileName()).absoluteFilePath();
-    ui->Label_zhangdanFile->setText(bills_->path);
-    readBillFile(QString(), QChar());
+    readBillFile(QFileInfo(OpenDialog_zhangdan.fileName()).absoluteFilePath(), QString(), QChar());
 }
 
 void TForm1::ComboBox_zhangdanReadingChange(QObject *)
 {
     if (bills_->path.isEmpty())
         return;
-    readBillFile(ui->ComboBox_zhangdanEncoding->currentData().toString(),
+    readBillFile(bills_->path, ui->ComboBox_zhangdanEncoding->currentData().toString(),
                  ui->ComboBox_zhangdanDelimiter->currentData().toString().front());
 }
 
 // Reads the file through the reader child; an empty encoding or a null
-// delimiter is detected. A refusal leaves the page without a bill.
-void TForm1::readBillFile(const QString &encoding, QChar delimiter)
+// delimiter is detected. A cancel leaves the page as it was; after a
+// refusal the file stays chosen (another encoding may read it) without a bill.
+void TForm1::readBillFile(const QString &path, const QString &encoding, QChar delimiter)
 {
     BillPage &page = *bills_;
     store::BillText bill;
     {
         const auto progress = app::cancellableProgress(QStringLiteral("正在读取账单……"), this);
         try {
-            bill = store::readBill(page.path, {encoding, delimiter}, app::keepGoingWith(*progress));
+            bill = store::readBill(path, {encoding, delimiter}, app::keepGoingWith(*progress));
         } catch (const store::Cancelled &) {
             return;
         } catch (const store::Error &) {
+            page.path = path;
+            ui->Label_zhangdanFile->setText(path);
             page.bill = {};
             page.header = -1;
             page.preview = {};
@@ -141,6 +142,8 @@ void TForm1::readBillFile(const QString &encoding, QChar delimiter)
             throw;
         }
     }
+    page.path = path;
+    ui->Label_zhangdanFile->setText(path);
     page.bill = std::move(bill);
     page.header = store::billHeaderRow(page.bill);
     page.mapping = store::billMappingFor(ledger(), page.bill.rows.value(page.header));

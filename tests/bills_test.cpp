@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using testing::ProgramUnderTest;
@@ -107,6 +108,7 @@ private slots:
     void cancelWritesNothing();
     void refusalsNameTheFile_data();
     void refusalsNameTheFile();
+    void hangingReaderKeepsTheWindowPaintingAndCanBeCancelled();
 };
 
 void BillsTest::tabFollowsTheHistoryImport()
@@ -320,6 +322,53 @@ void BillsTest::refusalsNameTheFile()
     // The bill read before is gone with the refusal: nothing left to import.
     QVERIFY(!page.importButton()->isEnabled());
     QCOMPARE(page.preview()->rowCount(), 0);
+    QCOMPARE(page.ledgerHash(), before);
+}
+
+// A reader that never answers: the window paints on, Cancel ends the read and
+// leaves the bill read before; the time limit ends it with a clear error.
+void BillsTest::hangingReaderKeepsTheWindowPaintingAndCanBeCancelled()
+{
+    BillPage page;
+    page.choose(fixture("fullwidth.csv"));
+    const QByteArray before = page.ledgerHash();
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("reader.sh"));
+    QFile file(reader);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nsleep 30\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    store::setReaderProgram(reader);
+    store::setReaderLimits({1500, 1 << 20, 160LL << 20, 60});
+    int ticks = 0;
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, [&ticks] { ++ticks; });
+    painter.start(100);
+
+    // Cancelled while it waits: no box, the bill read before stays.
+    QTimer::singleShot(500, [&] {
+        if (auto *progress = page.p.program.form1->findChild<QProgressDialog *>())
+            progress->cancel();
+    });
+    page.choose(fixture("signed-semicolon.csv"));
+    QVERIFY(page.p.dialogs.boxes.isEmpty());
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QCOMPARE(page.cell(0, 6), s("早饭"));
+    QCOMPARE(page.find<QLabel>("Label_zhangdanFile")->text(), fixture("fullwidth.csv"));
+    QVERIFY(page.importButton()->isEnabled());
+
+    // Left alone, the time limit ends it.
+    ticks = 0;
+    page.choose(fixture("signed-semicolon.csv"));
+    store::setReaderLimits({});
+    store::setReaderProgram(QStringLiteral(QLV_READER));
+    QCOMPARE(page.p.dialogs.boxes.size(), 1);
+    QVERIFY2(page.lastBox().startsWith(s("账单 %1 无法读取：").arg(fixture("signed-semicolon.csv"))) &&
+                 page.lastBox().contains(s("时间限制")),
+             qPrintable(page.lastBox()));
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(!page.importButton()->isEnabled());
     QCOMPARE(page.ledgerHash(), before);
 }
 

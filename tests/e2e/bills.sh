@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A bank's bill imported through the real file dialog and the bill import
-# sub-page; the statistics page's report then shows its totals.
+# sub-page; the statistics page then shows its totals.
 source "$(dirname "$0")/lib.sh"
 start_display
 new_ledger
