@@ -185,6 +185,7 @@ private:
     void showBillMapping();
     void previewBillRows(bool listCategories);
     void listBillCategories();
+    void showBillCounts();
     std::shared_ptr<BillPage> bills_;
 
     bool shown_ = false;

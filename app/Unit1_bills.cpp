@@ -256,15 +256,22 @@ void TForm1::previewBillRows(bool listCategories)
     BillPage &page = *bills_;
     if (page.bill.rows.isEmpty())
         return;
+    // The rows of the last preview go first: a large bill is never held twice.
     page.model->setRows(nullptr);
+    page.preview = {};
     page.preview = store::previewBill(ledger(), page.bill, page.header, page.mapping);
     page.model->setRows(&page.preview.rows);
-    const store::BillCounts &c = page.preview.counts;
-    ui->Label_zhangdanCounts->setText(QStringLiteral("新记录 %1 条，可能重复 %2 条，跳过 %3 行，无效 %4 行")
-                                          .arg(c.fresh).arg(c.duplicates).arg(c.skipped).arg(c.invalid));
+    showBillCounts();
     ui->Button_zhangdanImport->setEnabled(true);
     if (listCategories)
         listBillCategories();
+}
+
+void TForm1::showBillCounts()
+{
+    const store::BillCounts &c = bills_->preview.counts;
+    ui->Label_zhangdanCounts->setText(QStringLiteral("新记录 %1 条，可能重复 %2 条，跳过 %3 行，无效 %4 行")
+                                          .arg(c.fresh).arg(c.duplicates).arg(c.skipped).arg(c.invalid));
 }
 
 // One line for each of the bill's own categories that is no ledger category
@@ -325,7 +332,10 @@ void TForm1::Button_zhangdanImportClick(QObject *)
     }
     readPagesAfresh();
     // The rows just imported now show as duplicates: a second click imports nothing.
-    previewBillRows(true);
+    page.model->setRows(nullptr);
+    store::markImported(page.preview);
+    page.model->setRows(&page.preview.rows);
+    showBillCounts();
     ui::showMessage(QStringLiteral("账单导入完成：导入 %1 条记录，重复记录未导入 %2 条，跳过 %3 行，无效 %4 行。")
                         .arg(result.imported).arg(result.duplicatesLeftOut).arg(result.skipped).arg(result.invalid));
 }

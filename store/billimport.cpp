@@ -106,4 +106,12 @@ BillImportResult importBill(Connection &ledger, const BillPreview &preview, cons
     return result;
 }
 
+void markImported(BillPreview &preview)
+{
+    for (BillRow &row : preview.rows)
+        if (row.outcome == BillRow::Outcome::New)
+            row.outcome = BillRow::Outcome::Duplicate;
+    preview.counts = countOutcomes(preview.rows);
+}
+
 } // namespace store

@@ -44,4 +44,9 @@ struct BillImportResult {
 BillImportResult importBill(Connection &ledger, const BillPreview &preview, const BillMapping &mapping,
                             bool withDuplicates, const KeepGoing &keepGoing);
 
+// After an import its rows are in the ledger: the new ones now show as
+// possible duplicates, as a fresh preview would show them, without reading
+// the ledger again.
+void markImported(BillPreview &preview);
+
 } // namespace store
