@@ -347,7 +347,7 @@ void BillsTest::hangingReaderKeepsTheWindowPaintingAndCanBeCancelled()
     painter.start(100);
 
     // Cancelled while it waits: no box, the bill read before stays.
-    QTimer::singleShot(500, [&] {
+    QTimer::singleShot(1000, [&] {
         if (auto *progress = page.p.program.form1->findChild<QProgressDialog *>())
             progress->cancel();
     });
