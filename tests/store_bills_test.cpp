@@ -381,6 +381,8 @@ void StoreBillsTest::duplicatesInsideOneBillAndTheirRemarks()
     LedgerCopy ledger;
     ledger.addRecord(s("2026-12-01"), s("支"), s("餐饮"), s("12.5"), s("早饭"));
     ledger.addRecord(s("2026-12-02 08:00:00"), s("支"), s("餐饮"), s("7"), QString());
+    // On the bill's last day, late: still that day.
+    ledger.addRecord(s("2026-12-03 23:59:59"), s("支"), s("餐饮"), s("9.0001"), s("夜宵"));
     const Rows cells{{s("日期"), s("收支"), s("金额"), s("备注")},
                      {s("2026-12-01"), s("支出"), s("12.50"), s("早饭")},   // the ledger's record
                      {s("2026-12-01"), s("支出"), s("12.50"), s("另一顿")}, // another remark
@@ -388,7 +390,8 @@ void StoreBillsTest::duplicatesInsideOneBillAndTheirRemarks()
                      {s("2026-12-02"), s("支出"), s("7"), s("豆浆")},       // the ledger's remark is empty
                      {s("2026-12-03"), s("支出"), s("9"), s("")},
                      {s("2026-12-03"), s("支出"), s("9"), s("面包")},       // an earlier row without remark
-                     {s("2026-12-03"), s("支出"), s("9.0001"), s("")}};
+                     {s("2026-12-03"), s("支出"), s("9.0001"), s("")},      // the late record
+                     {s("2026-12-04"), s("支出"), s("9.0001"), s("夜宵")}}; // another day
     store::BillText bill;
     bill.rows = cells;
     for (int i = 0; i < cells.size(); ++i)
@@ -399,8 +402,9 @@ void StoreBillsTest::duplicatesInsideOneBillAndTheirRemarks()
     for (const store::BillRow &row : p.rows)
         outcomes << row.outcome;
     using O = store::BillRow::Outcome;
-    QCOMPARE(outcomes, (QList<O>{O::Duplicate, O::New, O::New, O::Duplicate, O::New, O::Duplicate, O::New}));
-    QCOMPARE(p.counts, (store::BillCounts{4, 3, 0, 0}));
+    QCOMPARE(outcomes,
+             (QList<O>{O::Duplicate, O::New, O::New, O::Duplicate, O::New, O::Duplicate, O::Duplicate, O::New}));
+    QCOMPARE(p.counts, (store::BillCounts{4, 4, 0, 0}));
 }
 
 void StoreBillsTest::duplicatesImportedWhenAskedFor()
