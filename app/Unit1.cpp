@@ -28,6 +28,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connectCategoryPages();
     setupOnlineExtras();
     connectImportPage();
+    connectBillPage();
     connectReviewTools();
     Form1 = this;
     ui::guarded([this] { FormCreate(this); });

@@ -120,6 +120,18 @@ public:
     ui::OpenDialog OpenDialog1;
     void Button23Click(QObject *Sender);
     void Button22Click(QObject *Sender);
+    // --- bill import (Unit1_bills.cpp) ---
+    ui::OpenDialog OpenDialog_zhangdan;
+    void Button_zhangdanChooseClick(QObject *Sender);
+    // The encoding or the delimiter changed: the file is read anew.
+    void ComboBox_zhangdanReadingChange(QObject *Sender);
+    // Another header row: its remembered or guessed mapping.
+    void SpinBox_zhangdanHeaderChange(QObject *Sender);
+    // A column of the mapping changed: the rows are mapped anew, not read.
+    void BillMappingChange(QObject *Sender);
+    // A bill category was given another ledger category.
+    void TableWidget_zhangdanCategoriesChange(QObject *Sender);
+    void Button_zhangdanImportClick(QObject *Sender);
     // --- review tools: breakdown chart, CSV export, undo of deletions (Unit1_reviewtools.cpp) ---
     void Label_bingtuClick(QObject *Sender);
     // Sender is the grid whose rows are exported.
@@ -165,6 +177,16 @@ private:
     // trend chart and report (Unit1_trends.cpp)
     void connectTrendTools();
     QPointer<TrendWindow> trendWindow_;
+
+    // bill import (Unit1_bills.cpp)
+    struct BillPage;
+    void connectBillPage();
+    void readBillFile(const QString &path, const QString &encoding, QChar delimiter);
+    void showBillMapping();
+    void previewBillRows(bool listCategories);
+    void listBillCategories();
+    void showBillCounts();
+    std::shared_ptr<BillPage> bills_;
 
     bool shown_ = false;
     // The older file chosen for the history import.

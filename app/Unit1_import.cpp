@@ -5,6 +5,7 @@
 
 #include "backups.h"
 #include "datamodule.h"
+#include "delayedprogress.h"
 #include "dialogs.h"
 #include "guard.h"
 #include "importcopy.h"
@@ -19,17 +20,6 @@
 namespace {
 
 const QString kOlderFileName = QStringLiteral("qlv.dll");
-
-// Keeps the window alive during a long step and tells whether to go on.
-store::KeepGoing progressOf(QProgressDialog &progress)
-{
-    return [&progress](qint64 done) {
-        if (done >= 0)
-            progress.setValue(int(done));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-}
 
 } // namespace
 
@@ -67,17 +57,9 @@ void TForm1::Button22Click(QObject *)
 {
     if (!app::backUpBefore(store::BackupReason::Import, QStringLiteral("导入")))
         return;
-    QProgressDialog progress(QStringLiteral("正在导入历史数据……"), QString(), 0, 0, this);
-    // Cancelled by a click or Esc only: an Enter meant for the file dialog must not end the import.
-    auto *cancel = new QPushButton(QStringLiteral("取消"), &progress);
-    cancel->setAutoDefault(false);
-    progress.setCancelButton(cancel);
-    progress.setWindowTitle(ui::applicationTitle());
-    // Shown at once: while it runs, the window must take no other command.
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.show();
-    const store::KeepGoing keepGoing = progressOf(progress);
+    const auto dialog = app::cancellableProgress(QStringLiteral("正在导入历史数据……"), this);
+    QProgressDialog &progress = *dialog;
+    const store::KeepGoing keepGoing = app::keepGoingWith(progress);
     store::Query &older = DataModule2->ADOQuery_olddata;
     older.close();
     try {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace app {
 
@@ -23,6 +24,29 @@ void DelayedProgress::operator()()
         dialog_->show();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::unique_ptr<QProgressDialog> cancellableProgress(const QString &text, QWidget *parent)
+{
+    auto progress = std::make_unique<QProgressDialog>(text, QString(), 0, 0, parent);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), progress.get());
+    cancel->setAutoDefault(false);
+    progress->setCancelButton(cancel);
+    progress->setWindowTitle(ui::applicationTitle());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->show();
+    return progress;
+}
+
+store::KeepGoing keepGoingWith(QProgressDialog &progress)
+{
+    return [&progress](qint64 done) {
+        if (done >= 0)
+            progress.setValue(int(done));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #pragma once
+#include "readerchild.h"
 #include "schema.h"
 
 #include <QElapsedTimer>
@@ -6,6 +7,7 @@
 #include <memory>
 
 class QProgressDialog;
+class QWidget;
 
 namespace app {
 
@@ -28,5 +30,13 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
+
+// A progress dialog for a long step that can be cancelled, shown at once:
+// while it runs, the window takes no other command. It is cancelled by its
+// button or Esc only, so that an Enter meant for an earlier dialog cannot end it.
+std::unique_ptr<QProgressDialog> cancellableProgress(const QString &text, QWidget *parent);
+// Polled by the step: keeps the window painting, shows done (when not
+// negative) and says whether to go on.
+store::KeepGoing keepGoingWith(QProgressDialog &progress);
 
 } // namespace app

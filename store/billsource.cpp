@@ -4,6 +4,10 @@
 #include "error.h"
 #include "importsource.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace store {
 
 namespace {
@@ -18,6 +22,33 @@ QString text(const ReaderField &field)
         invalid();
     return QString::fromUtf8(*field);
 }
+
+// Bills repeat a few short texts in every row (a direction, a status, a way
+// of paying): each is held once, whatever the number of rows.
+class SharedTexts {
+public:
+    QString text(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty() || bytes.size() > kLongest)
+            return QString::fromUtf8(bytes);
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (const auto it = known_.find(key); it != known_.end())
+            return it->second;
+        QString text = QString::fromUtf8(bytes);
+        if (known_.size() < kMostTexts)
+            known_.emplace(std::string(key), text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 24;
+    static constexpr size_t kMostTexts = 1 << 14;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> known_;
+};
 
 class BillSource : public ImportSource {
 public:
@@ -55,8 +86,11 @@ public:
             invalid();
         QStringList cells;
         cells.reserve(frame.fields.size() - 1);
-        for (qsizetype i = 1; i < frame.fields.size(); ++i)
-            cells << text(frame.fields[i]);
+        for (qsizetype i = 1; i < frame.fields.size(); ++i) {
+            if (!frame.fields[i])
+                invalid();
+            cells << texts_.text(*frame.fields[i]);
+        }
         bill.rows << cells;
         bill.lines << line;
     }
@@ -65,6 +99,7 @@ public:
 
 private:
     BillReading reading_;
+    SharedTexts texts_;
     bool read_ = false;
 };
 

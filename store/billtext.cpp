@@ -49,15 +49,23 @@ QList<QByteArrayView> physicalLines(QByteArrayView body, const QString &encoding
     return lines;
 }
 
-[[noreturn]] void invalidBytes(QByteArrayView body, const QString &encoding)
+// The 1-based line of the first bytes invalid in encoding; 0 when no single line holds them.
+qsizetype firstInvalidLine(QByteArrayView body, const QString &encoding)
 {
     const QList<QByteArrayView> lines = physicalLines(body, encoding);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringDecoder decoder(encoding.toLatin1().constData(), QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(lines[i]);
         if (decoder.hasError() || (isUtf16(encoding) && lines[i].size() % 2 != 0))
-            throw Error(QStringLiteral("第 %1 行有 %2 编码中无效的字节").arg(i + 1).arg(encoding));
+            return i + 1;
     }
+    return 0;
+}
+
+[[noreturn]] void invalidBytes(qsizetype line, const QString &encoding)
+{
+    if (line > 0)
+        throw Error(QStringLiteral("第 %1 行有 %2 编码中无效的字节").arg(line).arg(encoding));
     throw Error(QStringLiteral("文件有 %1 编码中无效的字节").arg(encoding));
 }
 
@@ -94,15 +102,25 @@ Decoded decode(const QByteArray &bytes, const QString &wanted)
             throw Error(QStringLiteral("不是文本文件（第 %1 行有空字节），可能是二进制文件")
                             .arg(body.first(zero).count('\n') + 1));
     }
-    if (encoding.isEmpty())
+    const bool detected = encoding.isEmpty();
+    if (detected)
         encoding = decodes(body, "UTF-8") ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
     QStringDecoder decoder(encoding.toLatin1().constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         throw Error(QStringLiteral("这台电脑不支持 %1 编码").arg(encoding));
     QString text = decoder.decode(body);
     // Qt's UTF-16 decoder keeps a cut last unit to itself instead of failing.
-    if (decoder.hasError() || (isUtf16(encoding) && body.size() % 2 != 0))
-        invalidBytes(body, encoding);
+    if (decoder.hasError() || (isUtf16(encoding) && body.size() % 2 != 0)) {
+        const qsizetype line = firstInvalidLine(body, encoding);
+        // Neither encoding reads the file: the one that reads further is the
+        // likelier, and its bad line the one to name.
+        if (detected) {
+            const qsizetype utf8Line = firstInvalidLine(body, QStringLiteral("UTF-8"));
+            if (utf8Line > line)
+                invalidBytes(utf8Line, QStringLiteral("UTF-8"));
+        }
+        invalidBytes(line, encoding);
+    }
     const qsizetype zero = text.indexOf(QChar(0));
     if (zero >= 0)
         throw Error(QStringLiteral("不是文本文件（第 %1 行有空字符），可能是二进制文件")

@@ -43,11 +43,11 @@ bool copyInto(BulkAppend &bulk, Query &older, const KeepGoing &keepGoing)
 
 } // namespace
 
-qint64 copyOlderRecords(Query &older, Connection &ledger, const KeepGoing &keepGoing)
+qint64 appendAllOrNothing(Connection &ledger, const std::function<bool(BulkAppend &)> &fill)
 {
     {
         BulkAppend bulk(ledger);
-        if (!copyInto(bulk, older, keepGoing))
+        if (!fill(bulk))
             throw Cancelled();
         try {
             bulk.commit();
@@ -60,10 +60,15 @@ qint64 copyOlderRecords(Query &older, Connection &ledger, const KeepGoing &keepG
     // A total left the range: the ledger's checks on every record find the
     // record that carries it out, so that the refusal can name it.
     BulkAppend bulk(ledger, BulkAppend::Checks::PerRecord);
-    if (!copyInto(bulk, older, keepGoing))
+    if (!fill(bulk))
         throw Cancelled();
     bulk.commit();
     return bulk.count();
+}
+
+qint64 copyOlderRecords(Query &older, Connection &ledger, const KeepGoing &keepGoing)
+{
+    return appendAllOrNothing(ledger, [&](BulkAppend &bulk) { return copyInto(bulk, older, keepGoing); });
 }
 
 } // namespace store

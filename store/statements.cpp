@@ -394,6 +394,13 @@ const QString kInsertRecord = QStringLiteral(
 const QString kAppendRecord = QStringLiteral(
     "insert into shouzhi(编号,日期,方向,项目,标记,金额,备注,附注) values("
     "(select ifnull(max(编号),0)+1 from shouzhi),:date,:direction,:category,'',:amount,:remark,'')");
+const QString kBillMapping = QStringLiteral("select 映射 from zhangdanyingshe where 标题=:titles");
+const QString kSaveBillMapping = QStringLiteral(
+    "insert or replace into zhangdanyingshe(标题,映射) values(:titles,:mapping)");
+// A day's records carry a time after the date; ":to" plus a character after
+// the blank takes them in.
+const QString kRecordsBetweenDays = QStringLiteral(
+    "select substr(日期,1,10) as day,方向,金额,备注 from shouzhi where 日期>=:from and 日期<:to||'~'");
 const QString kAllRecordsUnordered = QStringLiteral("select * from shouzhi");
 // Emptying the ledger empties the summaries in bulk; the per-record trigger
 // stays away meanwhile, since SQLite empties a table without triggers at once.

@@ -56,6 +56,13 @@ extern const QString kInsertOlderRecord;      // :date, :direction, :category, :
 extern const QString kCheckCellSizes;         // the reader child, on an older ledger
 extern const QString kKindOfSchemaObject;     // :name; gives type
 
+// --- Bill import ------------------------------------------------------------------
+// The mapping remembered for a header row (:titles, its exact titles as a JSON array).
+extern const QString kBillMapping;            // :titles; gives 映射
+extern const QString kSaveBillMapping;        // :titles, :mapping
+// The records a bill's rows may repeat: those dated :from to :to (ISO days, inclusive).
+extern const QString kRecordsBetweenDays;     // :from, :to; gives day, 方向, 金额, 备注
+
 // --- Balance summary (":b" is the start date text) ---------------------------------
 extern const QString kExpenseSince;
 extern const QString kIncomeSince;

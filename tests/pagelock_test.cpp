@@ -178,7 +178,7 @@ void PageLockTest::ctrlTabOnTheMaintenancePageCyclesItsSubPages()
     }
     QCOMPARE(seen, (QStringList{QStringLiteral("收支项目维护"), QStringLiteral("收支项目排序"),
                                 QStringLiteral("登录密码修改"), QStringLiteral("历史数据导入"),
-                                QStringLiteral("更多设置"), QStringLiteral("初始金额设置")}));
+                                QStringLiteral("账单导入"), QStringLiteral("更多设置"), QStringLiteral("初始金额设置")}));
     QCOMPARE(activeCaption(pages(p)), QStringLiteral("系统维护"));
 }
 
