@@ -8,10 +8,14 @@ scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/qlv-runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# The end-to-end runs drive a real window under Xvfb, where a busy machine can
-# delay a timer or a repaint: each gets up to three tries.
+# The end-to-end runs drive a real window under Xvfb and wait for what they
+# check, so one try each. e2e_notices alone measures the notice bar's timer
+# against the wall clock (a notice within 3 s of login, the third tick at
+# about 6 s), which a machine busy with other work can delay: it gets up to
+# three tries.
 (cd build && ctest --output-on-failure --no-tests=error -j2 -E '^e2e_' \
-   && ctest --output-on-failure --no-tests=error -R '^e2e_' --repeat until-pass:3)
+   && ctest --output-on-failure --no-tests=error -R '^e2e_' -E '^e2e_notices$' \
+   && ctest --output-on-failure --no-tests=error -R '^e2e_notices$' --repeat until-pass:3)
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \

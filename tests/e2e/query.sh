@@ -6,7 +6,7 @@ start_display
 new_ledger
 ledger_sql "insert into shouzhi(编号,日期,方向,项目,金额,备注) values
   (1,'2024-03-01','支','餐饮',125000,'午饭'),
-  (2,'2024-03-02','收','工资',50000000,'三月工资'),
+  (2,'2024-03-02','收','工资',50000000,'三月 salary'),
   (3,'2024-03-03','支','交通',80000,'地铁')"
 start_qlv
 window=$(logged_in_window)
@@ -21,9 +21,11 @@ wait_until 30 "no expense rows in red on the query page" red_over 20
 echo "red before search: $red"
 
 click "$window" $((2 + 160)) $((51 + 20))   # the keyword box
-type_text "$window" "工资"
+# xdotool types a character outside the keyboard map by mapping a spare key
+# to it for a moment: a busy program reads that key after the map is back and
+# gets another character. The keyword is typed in ASCII.
+type_text "$window" "salary"
 key "$window" Return
-sleep 0.5
 wait_until 30 "the search for an income remark still shows red rows" red_none
 echo "red after search: $red"
 echo "query: ok"
