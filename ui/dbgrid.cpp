@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -293,23 +294,31 @@ void DBGrid::showFrom(int top)
 
 void DBGrid::syncScrollBar()
 {
+    // The base class's layout may resize the viewport and so come back here
+    // before it sets the bar itself; it is synced once that layout is done.
+    if (layingOut_)
+        return;
     QScrollBar *bar = verticalScrollBar();
-    syncingBar_ = true;
+    const QScopedValueRollback<bool> syncing(syncingBar_, true);
     bar->setRange(0, std::max(0, rowCount() - rowsInView()));
     bar->setPageStep(rowsInView());
     bar->setSingleStep(1);
     bar->setValue(model_->firstRow());
-    syncingBar_ = false;
 }
 
 void DBGrid::updateGeometries()
 {
     // The base class offsets the rows by the bar's value and spans only the
     // rows the model holds; the window stays at the top, the bar spans all.
-    syncingBar_ = true;
-    verticalScrollBar()->setValue(0);
-    QTableView::updateGeometries();
-    syncingBar_ = false;
+    // Whatever the base class sets the bar to on the way (a resize comes
+    // back through showFrom) moves no window, and the rows stay unshifted.
+    {
+        const QScopedValueRollback<bool> syncing(syncingBar_, true);
+        const QScopedValueRollback<bool> layingOut(layingOut_, true);
+        verticalScrollBar()->setValue(0);
+        QTableView::updateGeometries();
+        verticalHeader()->setOffset(0);
+    }
     syncScrollBar();
 }
 

@@ -150,7 +150,8 @@ private:
     bool confirmDelete_ = true;
     bool readOnly_ = false;
     bool following_ = false;
-    bool syncingBar_ = false;
+    bool syncingBar_ = false; // the bar is being set to the window, not moved by the user
+    bool layingOut_ = false;  // inside the base class's layout
     int column_ = 0; // the current column, kept while the current row is out of view
 };
 
