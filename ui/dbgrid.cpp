@@ -40,7 +40,7 @@ void QueryModel::setDataSource(store::DataSource *source)
                 return;
             }
             --rows_;
-            setWindow(first_, size_);
+            moveWindow(first_, size_, true); // the rows after it moved up
         });
     }
     reset();
@@ -82,10 +82,15 @@ int QueryModel::windowRows() const
     return showsBlankRow() ? 1 : std::clamp(rows_ - first_, 0, size_);
 }
 
-void QueryModel::setWindow(int first, int size)
+void QueryModel::setWindow(int first, int size) { moveWindow(first, size, false); }
+
+// Rows that keep their place keep their paint: only a window that moved, or
+// rows that changed under it, are drawn anew.
+void QueryModel::moveWindow(int first, int size, bool changed)
 {
     shifting_ = true;
     size_ = std::max(1, size);
+    const int oldFirst = first_;
     first_ = std::clamp(first, 0, std::max(0, rows_ - 1));
     const int before = shown_;
     const int after = windowRows();
@@ -98,7 +103,7 @@ void QueryModel::setWindow(int first, int size)
         shown_ = after;
         endRemoveRows();
     }
-    if (shown_ > 0 && columnCount() > 0) {
+    if ((changed || first_ != oldFirst) && shown_ > 0 && columnCount() > 0) {
         emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, 0, shown_ - 1);
     }
@@ -343,8 +348,23 @@ void DBGrid::markCurrent()
     if (shown != currentIndex())
         setCurrentIndex(shown);
     following_ = false;
-    viewport()->update();
-    verticalHeader()->viewport()->update(); // the indicator moves with the current row
+    repaintCurrent();
+}
+
+// The rows marked current before and now, with the indicator beside them;
+// the rest of the grid looks the same.
+void DBGrid::repaintCurrent()
+{
+    const int row = currentRow();
+    for (const int each : {marked_, row}) {
+        const int section = each - model_->firstRow();
+        if (each < 0 || section < 0 || section >= model_->rowCount())
+            continue;
+        const int y = rowViewportPosition(section);
+        viewport()->update(QRect(0, y, viewport()->width(), rowHeight(section)));
+        verticalHeader()->viewport()->update(QRect(0, y, verticalHeader()->viewport()->width(), rowHeight(section)));
+    }
+    marked_ = row;
 }
 
 void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -370,8 +390,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         following_ = false;
     }
     QTableView::currentChanged(current, previous);
-    viewport()->update();
-    verticalHeader()->viewport()->update(); // the indicator moves with the current row
+    repaintCurrent();
 }
 
 int DBGrid::currentRow() const

@@ -56,6 +56,7 @@ public:
 
 private:
     void reset();
+    void moveWindow(int first, int size, bool changed);
     int windowRows() const;
 
     store::Query *query_ = nullptr;
@@ -139,6 +140,7 @@ private:
     void bringIntoView(int row);
     void showFrom(int top);
     void markCurrent();
+    void repaintCurrent();
     void syncScrollBar();
     int rowsInView() const;
     bool moveCurrent(QKeyEvent *event);
@@ -153,6 +155,7 @@ private:
     bool syncingBar_ = false; // the bar is being set to the window, not moved by the user
     bool layingOut_ = false;  // inside the base class's layout
     int column_ = 0; // the current column, kept while the current row is out of view
+    int marked_ = -1; // the result's row last painted as current
 };
 
 } // namespace ui
