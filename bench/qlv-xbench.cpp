@@ -9,7 +9,9 @@
 //   qlv-xbench TARGET WATCHED X Y W H click CX CY
 //   qlv-xbench TARGET WATCHED X Y W H wait
 //
-// WATCHED "root" is the whole screen (a window that opens on top). Prints the
+// WATCHED "root" is the whole screen (a window that opens on top). The quiet
+// time is 400 ms, or QLV_XBENCH_QUIET milliseconds (for a window whose first
+// showing may pause longer between its steps). Prints the
 // milliseconds, or "none" when nothing in the rectangle changed within ten
 // seconds; "wait" only waits until the rectangle stays still.
 #include <xcb/xcb.h>
@@ -183,7 +185,8 @@ int main(int argc, char **argv)
     xcb_flush(x);
 
     // The repaint ends with the last change before the pixels stay still.
-    constexpr double kQuiet = 400, kGiveUp = 10000;
+    const char *quiet = std::getenv("QLV_XBENCH_QUIET");
+    const double kQuiet = quiet ? std::atof(quiet) : 400, kGiveUp = 10000;
     std::vector<uint8_t> last = before;
     double changed = -1;
     for (;;) {

@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
@@ -113,7 +114,7 @@ for _ in $(seq "$RUNS"); do
   start_qlv
   click 170 25 1                                 # "统计报表", the newest month's breakdown
   "$PROBE" "$window" root 0 0 1280 800 wait >/dev/null
-  times+=("$("$PROBE" "$window" root "$X" "$Y" 793 493 click 100 121)")
+  times+=("$(QLV_XBENCH_QUIET=2000 "$PROBE" "$window" root "$X" "$Y" 793 493 click 100 121)")
   [[ -n ${QLV_XBENCH_SHOTS:-} ]] && import -window root "$QLV_XBENCH_SHOTS/detail_window.png" 2>/dev/null || true
   stop_qlv
 done
