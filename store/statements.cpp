@@ -1,6 +1,8 @@
 #include "statements.h"
 #include "money.h"
 
+#include <QRegularExpression>
+
 namespace store::sql {
 
 // SQLCipher 3.4 defaults, written down because they are the file format:
@@ -384,9 +386,13 @@ const QString kSearchRemark = QStringLiteral(
     "select * from shouzhi where 备注 like '%' || :keyword || '%' order by 日期 desc, 编号 desc");
 // A period is a day, month or year text as the totals show it; the records of
 // the period are those whose date starts with it.
-const QString kCategoryRecordsInPeriod = QStringLiteral(
-    "select 日期,方向,项目,金额,备注 from shouzhi where (项目=:category) and (方向=:direction) and "
-    "(日期 >= :period and 日期 < :period || '~') order by 日期 desc, 编号 desc");
+static const QString kCategoryInPeriod = QStringLiteral(
+    "from shouzhi where (项目=:category) and (方向=:direction) and (日期 >= :period and 日期 < :period || '~')");
+const QString kCategoryRecordsInPeriod =
+    QStringLiteral("select 日期,方向,项目,金额,备注 ") + kCategoryInPeriod + QStringLiteral(" order by 日期 desc, 编号 desc");
+// Counted from the detail window's index alone: a count over the list itself
+// would read the amount and remark of every row from the table.
+static const QString kCategoryRecordsInPeriodCount = QStringLiteral("select count(*) ") + kCategoryInPeriod;
 const QString kInsertRecord = QStringLiteral(
     "insert into shouzhi(编号,日期,方向,项目,金额,备注) values("
     "(select ifnull(max(编号),0)+1 from shouzhi),isodate(:date),:direction,:category,"
@@ -518,9 +524,18 @@ QString windowOf(const QString &statement)
     return QStringLiteral("select * from (\n%1\n) limit :qlv_limit offset :qlv_skip").arg(statement);
 }
 
+// The order of the rows does not change their number, and a subquery that
+// keeps its order by is not merged into the count: the engine would then read
+// every row from the table where an index alone can count them.
 QString countOf(const QString &statement)
 {
-    return QStringLiteral("select count(*) from (\n%1\n)").arg(statement);
+    static const QRegularExpression trailingOrder(QStringLiteral("\\s+order\\s+by\\s+(?:(?!\\blimit\\b)[^()'\"])*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (statement == kCategoryRecordsInPeriod)
+        return kCategoryRecordsInPeriodCount;
+    QString unordered = statement;
+    unordered.remove(trailingOrder);
+    return QStringLiteral("select count(*) from (\n%1\n)").arg(unordered);
 }
 
 const DaySeek *daySeekOf(const QString &statement)

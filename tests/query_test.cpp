@@ -1,11 +1,15 @@
 // The query page: listing, searching, deleting and the row colours.
 #include "reviewpages.h"
+#include "Unit3.h"
 
 #include "connection.h"
 #include "look.h"
 #include "settings.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QStyleOptionSlider>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -117,6 +121,66 @@ void checkView(const ProgramUnderTest &p, const QString &statement, const QVaria
     QCOMPARE(g->currentRow(), DataModule2->ADOQuery_chaxun.currentRow());
 }
 
+// Whatever the view still has to lay out or paint is done, as before the
+// first repaint the user sees.
+void settle(ui::DBGrid *g)
+{
+    QApplication::processEvents();
+    g->grab();
+    g->verticalHeader()->grab();
+}
+
+// The grid shows the plain statement's rows from top on, with the current row
+// among them and the indicator painted beside it alone.
+void checkPainted(ui::DBGrid *g, const ProgramUnderTest &p, const QString &statement, int top, int current,
+                  const QVariantMap &params = {})
+{
+    settle(g);
+    int shownTop = -1;
+    const QList<QStringList> shown = rowsInView(g, shownTop);
+    QCOMPARE(shownTop, top);
+    QCOMPARE(shown, plainRows(p, statement, top, int(shown.size()), params));
+    QCOMPARE(g->currentRow(), current);
+    QHeaderView *header = g->verticalHeader();
+    int marked = -1;
+    for (int section = 0; section < g->model()->rowCount(); ++section)
+        if (g->model()->headerData(section, Qt::Vertical).toString() == QStringLiteral("▶")) {
+            QCOMPARE(marked, -1);
+            marked = section;
+        }
+    QVERIFY(marked >= 0);
+    const int y = header->sectionViewportPosition(marked);
+    QVERIFY(y >= 0 && y + header->sectionSize(marked) <= g->viewport()->height());
+    QCOMPARE(g->resultRowAt(y + 1), current);
+}
+
+void ctrlEnd(ui::DBGrid *g)
+{
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+}
+
+// Drags the vertical bar's handle to the bar's last pixel.
+void dragBarToTheEnd(ui::DBGrid *g)
+{
+    QScrollBar *bar = g->verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+    for (int y = handle.center().y(); y < bar->height(); y += 25)
+        QTest::mouseMove(bar, QPoint(handle.center().x(), y));
+    QTest::mouseMove(bar, QPoint(handle.center().x(), bar->height() - 1));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.center().x(), bar->height() - 1));
+}
+
 // Logged in, the records entered, the query page in front.
 void openPage(ProgramUnderTest &p, bool withRecords = true)
 {
@@ -152,6 +216,8 @@ private slots:
     void deleteInALongListKeepsTheNeighbour_data();
     void deleteInALongListKeepsTheNeighbour();
     void searchThenCtrlEndShowsTheOldestMatch();
+    void ctrlEndPaintsTheEndAfterAnySequence();
+    void barDraggedToTheEndShowsTheLastRows();
     void anotherProgramWritesWhileAnyPageShows();
     void recordDeletedByAnotherProgramFails();
 };
@@ -521,6 +587,105 @@ void QueryTest::searchThenCtrlEndShowsTheOldestMatch()
     QCOMPARE(oldest, testing::rows(p.folder.ledgerPath(), QStringLiteral(
         "select 日期,方向,项目,金额,备注 from shouzhi where 备注 like '%整' order by 日期, 编号 limit 1")));
     checkView(p, store::sql::kSearchRemark, keyword);
+}
+
+// Every step of a sequence of lists the shared query goes through paints its
+// place at once, Ctrl+End the last rows with the indicator on the last.
+void QueryTest::ctrlEndPaintsTheEndAfterAnySequence()
+{
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    const int inView = g->verticalScrollBar()->pageStep();
+    const int last = kLongList - 1;
+    checkPainted(g, p, store::sql::kAllRecords, 0, 0);
+    ctrlEnd(g);
+    checkPainted(g, p, store::sql::kAllRecords, last - inView + 1, last);
+
+    // The detail window shares the query: opened from the statistics page, Ctrl+End in it.
+    showTab(p, "TabSheet3");
+    const QVariantMap detail = {{QStringLiteral("category"), QStringLiteral("餐饮")},
+                                {QStringLiteral("direction"), QStringLiteral("支")},
+                                {QStringLiteral("period"), QStringLiteral("2021")}};
+    control<QLabel>(Form3, "Label1")->setText(QStringLiteral("2021"));
+    control<QLabel>(Form3, "Label2")->setText(QStringLiteral("餐饮"));
+    control<QLabel>(Form3, "Label3")->setText(QStringLiteral("支"));
+    int detailRows = 0;
+    QTimer::singleShot(0, [&] {
+        auto *d = control<ui::DBGrid>(Form3, "DBGrid1");
+        detailRows = d->rowCount();
+        const int detailInView = d->verticalScrollBar()->pageStep();
+        [&] {
+            QVERIFY(detailRows > detailInView);
+            checkPainted(d, p, store::sql::kCategoryRecordsInPeriod, 0, 0, detail);
+            ctrlEnd(d);
+            checkPainted(d, p, store::sql::kCategoryRecordsInPeriod, detailRows - detailInView, detailRows - 1,
+                         detail);
+        }();
+        Form3->close();
+    });
+    Form3->exec();
+    QVERIFY(detailRows > 0);
+    if (QTest::currentTestFailed())
+        return; // a check inside the window failed
+
+    // Back on the query page: it lists everything anew, from the top.
+    showTab(p, "TabSheet2");
+    checkPainted(g, p, store::sql::kAllRecords, 0, 0);
+
+    // A search by Enter, then Ctrl+End.
+    const QVariantMap keyword = {{QStringLiteral("keyword"), QStringLiteral("整")}};
+    searchBox(p)->setText(QStringLiteral("整"));
+    QTest::keyClick(searchBox(p), Qt::Key_Return);
+    checkPainted(g, p, store::sql::kSearchRemark, 0, 0, keyword);
+    ctrlEnd(g);
+    checkPainted(g, p, store::sql::kSearchRemark, kLongList / 5 - inView, kLongList / 5 - 1, keyword);
+
+    // A search matching nothing: the blank line alone, and Ctrl+End keeps it.
+    searchBox(p)->setText(QStringLiteral("无此词"));
+    QTest::keyClick(searchBox(p), Qt::Key_Return);
+    settle(g);
+    QCOMPARE(g->rowCount(), 1);
+    QVERIFY(g->queryModel()->showsBlankRow());
+    QCOMPARE(g->resultRowAt(0), 0);
+    ctrlEnd(g);
+    settle(g);
+    QCOMPARE(g->resultRowAt(0), 0);
+    QCOMPARE(g->rowCount(), 1);
+
+    // Every record again, a click, then Ctrl+End.
+    QTest::mouseClick(control(p, "Button26"), Qt::LeftButton);
+    checkPainted(g, p, store::sql::kAllRecords, 0, 0);
+    clickCell(g, 3, 1);
+    checkPainted(g, p, store::sql::kAllRecords, 0, 3);
+    ctrlEnd(g);
+    checkPainted(g, p, store::sql::kAllRecords, last - inView + 1, last);
+    QTest::keyClick(g, Qt::Key_Up);
+    checkPainted(g, p, store::sql::kAllRecords, last - inView + 1, last - 1);
+}
+
+void QueryTest::barDraggedToTheEndShowsTheLastRows()
+{
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    const int inView = g->verticalScrollBar()->pageStep();
+    clickCell(g, 2, 1);
+    dragBarToTheEnd(g);
+    settle(g);
+    QCOMPARE(g->verticalScrollBar()->value(), g->verticalScrollBar()->maximum());
+    int top = 0;
+    const QList<QStringList> shown = rowsInView(g, top);
+    QCOMPARE(top, kLongList - inView);
+    QCOMPARE(shown, plainRows(p, store::sql::kAllRecords, top, int(shown.size())));
+    // The last record is painted whole at the bottom.
+    const int lastSection = g->model()->rowCount() - 1;
+    QCOMPARE(g->queryModel()->resultRow(lastSection), kLongList - 1);
+    const int y = g->verticalHeader()->sectionViewportPosition(lastSection);
+    QVERIFY(y >= 0 && y + g->verticalHeader()->sectionSize(lastSection) <= g->viewport()->height());
+    QCOMPARE(g->resultRowAt(y + 1), kLongList - 1);
+    // The current row stays where it was, out of view.
+    QCOMPARE(DataModule2->ADOQuery_chaxun.currentRow(), 2);
 }
 
 // Between user actions Qelvo holds no read on the file, whatever page shows:

@@ -4,7 +4,9 @@
 #include "look.h"
 #include "Unit3.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -83,6 +85,7 @@ private slots:
     void dayViewKeepsTheChosenLine();
     void keyboardMovementDoesNotRebuild();
     void yearLinesSelectTheWholeYear();
+    void choosingALineRepaintsOnlyWhatChanged();
     void comingBackShowsTheNewestMonth();
     void widestAmountsShowWhole();
 };
@@ -224,6 +227,56 @@ void StatsTest::yearLinesSelectTheWholeYear()
     QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "30", "43", "%"}, {"交通", "40", "57", "%"}}));
     clickTotalsLine(p, QStringLiteral("2023"), QStringLiteral("支"));
     QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "40", "100", "%"}}));
+}
+
+// Collects what a widget paints until it goes.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A click on another year line repaints the two lines whose mark changed, not
+// the whole totals grid; the breakdown shows the new year.
+void StatsTest::choosingALineRepaintsOnlyWhatChanged()
+{
+    ProgramUnderTest p;
+    Rows records;
+    for (int year = 2015; year <= 2024; ++year)
+        records << QStringList{QStringLiteral("%1-03-01").arg(year), "支", "餐饮", QString::number(year - 2000)};
+    openPage(p, records);
+    click(p, "Button20");
+    ui::DBGrid *totals = totalsGrid(p);
+    totals->setFocus();
+    clickTotalsLine(p, QStringLiteral("2024"), QStringLiteral("支"));
+    QApplication::processEvents();
+    auto *grid = new PaintWatch(totals->viewport());
+    auto *indicator = new PaintWatch(totals->verticalHeader()->viewport());
+
+    clickTotalsLine(p, QStringLiteral("2021"), QStringLiteral("支"));
+    QApplication::processEvents();
+    QCOMPARE(chosenLine(p), line(QStringLiteral("2021"), QStringLiteral("支"), QStringLiteral("21")));
+    QCOMPARE(shownRows(breakdownGrid(p)), (Rows{{"餐饮", "21", "100", "%"}}));
+    QCOMPARE(totals->currentRow(), 3);
+    const auto lines = [&](QWidget *viewport) {
+        QRegion both;
+        for (const int row : {0, 3})
+            both += QRect(0, totals->rowViewportPosition(row), viewport->width(), totals->rowHeight(row));
+        return both;
+    };
+    QVERIFY(!grid->painted.isEmpty());
+    QCOMPARE(grid->painted - lines(totals->viewport()), QRegion());
+    QVERIFY(grid->painted.contains(QPoint(10, totals->rowViewportPosition(3) + 2)));
+    QCOMPARE(indicator->painted - lines(totals->verticalHeader()->viewport()), QRegion());
+    QVERIFY(indicator->painted.contains(QPoint(2, totals->rowViewportPosition(3) + 2)));
 }
 
 void StatsTest::comingBackShowsTheNewestMonth()

@@ -35,6 +35,44 @@ void verifySummariesEqualPlainSums(storetest::LedgerCopy &ledger)
         QCOMPARE(ledger.rows(summary), ledger.rows(plain));
 }
 
+const QString kDetailIndex = QStringLiteral("shouzhi_xiangmu_fangxiang");
+
+QStringList indexes(const QString &path)
+{
+    QStringList names;
+    for (const QStringList &row : testing::rows(path, QStringLiteral(
+             "select name from sqlite_master where type = 'index' and tbl_name = 'shouzhi'")))
+        names << row.value(0);
+    return names;
+}
+
+const QVariantMap kDetailOfMarch = {{QStringLiteral("category"), QStringLiteral("餐饮")},
+                                    {QStringLiteral("direction"), QStringLiteral("支")},
+                                    {QStringLiteral("period"), QStringLiteral("2024-03")}};
+
+// The detail window's records of 餐饮 paid in March 2024.
+QList<QStringList> detailRows(const QString &path)
+{
+    return testing::rows(path, store::sql::kCategoryRecordsInPeriod, kDetailOfMarch);
+}
+
+// The count that sizes the window's grid reads the index alone, and its rows come through it.
+void verifyDetailUsesItsIndex(const QString &path)
+{
+    const auto plan = [&](const QString &statement) {
+        QString details;
+        for (const QStringList &row : testing::rows(path, QStringLiteral("explain query plan ") + statement,
+                                                    kDetailOfMarch))
+            details += row.value(3) + u'\n';
+        return details;
+    };
+    const QString count = plan(store::sql::countOf(store::sql::kCategoryRecordsInPeriod));
+    QVERIFY2(count.contains(QStringLiteral("USING COVERING INDEX ") + kDetailIndex), qPrintable(count));
+    const QString window = plan(store::sql::windowOf(store::sql::kCategoryRecordsInPeriod));
+    QVERIFY2(window.contains(QStringLiteral("INDEX ") + kDetailIndex), qPrintable(window));
+    QVERIFY2(!window.contains(QStringLiteral("TEMP B-TREE")), qPrintable(window));
+}
+
 QString schemaVersion1()
 {
     QFile file(QStringLiteral(QLV_SCHEMA_V1));
@@ -66,6 +104,7 @@ private slots:
                 "insert into shouzhi values(1, '2024-03-07', '支', '餐饮', '', 125000, '午饭', '');"
                 "insert into shouzhi values(2, '2024-03-07', '支', '交通', '', null, '', '');"
                 "insert into shouzhi values(3, '2024-04-01', '收', '工资', '', 80000000, '', '');"
+                "insert into shouzhi values(3001, '2024-03-09', '收', '餐饮', '', 20000, '退款', '');"
                 "insert into shouzhi values(4, '2023-12-31', null, null, '', 10000, '', '');"
                 // Enough records for the upgrade to report its progress.
                 "with recursive n(i) as (select 5 union all select i + 1 from n where i < 3000) "
@@ -75,6 +114,8 @@ private slots:
         }
         const QString records = QStringLiteral("select * from shouzhi order by 编号");
         const QList<QStringList> before = testing::rows(path, records);
+        const QList<QStringList> detailBefore = detailRows(path);
+        QVERIFY(!indexes(path).contains(kDetailIndex));
 
         store::Connection connection(QStringLiteral("upgrade"));
         connection.open(path, store::databasePassword());
@@ -86,12 +127,19 @@ private slots:
         QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
                  QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
         QCOMPARE(testing::rows(path, records), before);
+        // The detail window's filter is served by the index with the direction, its count from the index alone.
+        QVERIFY(indexes(path).contains(kDetailIndex));
+        QVERIFY(!indexes(path).contains(QStringLiteral("shouzhi_xiangmu")));
+        QCOMPARE(detailRows(path), detailBefore);
+        QCOMPARE(detailRows(path), (QList<QStringList>{{"2024-03-07", "支", "餐饮", "12.5", "午饭"}}));
+        verifyDetailUsesItsIndex(path);
         QCOMPARE(testing::rows(path, QStringLiteral("select * from fenlei order by 方向, 分类")),
                  (QList<QStringList>{{"支", "未命名分类2", "11"}, {"支", "餐饮", "10"}, {"收", "工资", "99"}}));
         QCOMPARE(testing::rows(path, QStringLiteral("select * from yuehuizong order by 1, 2")),
                  (QList<QStringList>{{"2022-01", "支", "450.149", "2996", "2996"},
                                      {"2023-12", "", "1", "1", "1"},
                                      {"2024-03", "支", "12.5", "2", "1"},
+                                     {"2024-03", "收", "2", "1", "1"},
                                      {"2024-04", "收", "8000", "1", "1"}}));
         // A second opening finds it up to date and changes nothing.
         const QByteArray upgraded = storetest::fileBytes(path);
@@ -185,6 +233,13 @@ private slots:
         connection.close();
         QCOMPARE(testing::rows(path, QStringLiteral("pragma user_version")),
                  QList<QStringList>{{QString::number(store::sql::kSchemaVersion)}});
+    }
+
+    void newLedgerServesTheDetailWindowFromItsIndex()
+    {
+        storetest::LedgerCopy ledger;
+        ledger.connection.close();
+        verifyDetailUsesItsIndex(ledger.path());
     }
 
     void categoryChecks_data()

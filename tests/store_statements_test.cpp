@@ -81,6 +81,8 @@ private slots:
     void categories();
     void notice();
     void totalsFollowEveryChange();
+    void countOfAResult_data();
+    void countOfAResult();
 };
 
 void StoreStatementsTest::allRecordsNewestFirst()
@@ -454,6 +456,35 @@ void StoreStatementsTest::totalsFollowEveryChange()
     q.executeWith(store::sql::kDeleteAllRecords);
     ledger.addRecord(s("2024-01-01"), s("支"), s("餐饮"), s("0.01"));
     check("after deleting all");
+}
+
+
+void StoreStatementsTest::countOfAResult_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("ordered") << s("select * from shouzhi where 方向 = '支' order by 日期 desc, 编号 desc") << 7;
+    QTest::newRow("ordered with a limit") << s("select * from shouzhi order by 日期 limit 3") << 3;
+    QTest::newRow("ordered with a limit and offset") << s("select * from shouzhi order by 日期 limit 5 offset 6") << 3;
+    QTest::newRow("order inside") << s("select * from (select * from shouzhi order by 日期 limit 2)") << 2;
+    QTest::newRow("words in a text") << s("select * from shouzhi where 备注 <> 'x order by y'") << 8;
+    QTest::newRow("the search") << store::sql::kSearchRemark << 1;
+    QTest::newRow("the detail window") << store::sql::kCategoryRecordsInPeriod << 2;
+}
+
+// The count that sizes a grid is the number of rows its statement gives,
+// however the statement orders or limits them.
+void StoreStatementsTest::countOfAResult()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, rows);
+    LedgerCopy ledger;
+    addSampleRecords(ledger);
+    // "it's 100% 好吃"; 餐饮 paid in January 2024 twice.
+    const QVariantMap params = {{s("keyword"), s("1")}, {s("category"), s("餐饮")}, {s("direction"), s("支")},
+                                {s("period"), s("2024-01")}};
+    QCOMPARE(int(ledger.rows(statement, params).size()), rows);
+    QCOMPARE(ledger.rows(store::sql::countOf(statement), params), (QList<QStringList>{{QString::number(rows)}}));
 }
 
 QTEST_GUILESS_MAIN(StoreStatementsTest)

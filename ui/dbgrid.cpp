@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -39,7 +40,7 @@ void QueryModel::setDataSource(store::DataSource *source)
                 return;
             }
             --rows_;
-            setWindow(first_, size_);
+            moveWindow(first_, size_, true); // the rows after it moved up
         });
     }
     reset();
@@ -81,10 +82,15 @@ int QueryModel::windowRows() const
     return showsBlankRow() ? 1 : std::clamp(rows_ - first_, 0, size_);
 }
 
-void QueryModel::setWindow(int first, int size)
+void QueryModel::setWindow(int first, int size) { moveWindow(first, size, false); }
+
+// Rows that keep their place keep their paint: only a window that moved, or
+// rows that changed under it, are drawn anew.
+void QueryModel::moveWindow(int first, int size, bool changed)
 {
     shifting_ = true;
     size_ = std::max(1, size);
+    const int oldFirst = first_;
     first_ = std::clamp(first, 0, std::max(0, rows_ - 1));
     const int before = shown_;
     const int after = windowRows();
@@ -97,7 +103,7 @@ void QueryModel::setWindow(int first, int size)
         shown_ = after;
         endRemoveRows();
     }
-    if (shown_ > 0 && columnCount() > 0) {
+    if ((changed || first_ != oldFirst) && shown_ > 0 && columnCount() > 0) {
         emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, 0, shown_ - 1);
     }
@@ -293,23 +299,31 @@ void DBGrid::showFrom(int top)
 
 void DBGrid::syncScrollBar()
 {
+    // The base class's layout may resize the viewport and so come back here
+    // before it sets the bar itself; it is synced once that layout is done.
+    if (layingOut_)
+        return;
     QScrollBar *bar = verticalScrollBar();
-    syncingBar_ = true;
+    const QScopedValueRollback<bool> syncing(syncingBar_, true);
     bar->setRange(0, std::max(0, rowCount() - rowsInView()));
     bar->setPageStep(rowsInView());
     bar->setSingleStep(1);
     bar->setValue(model_->firstRow());
-    syncingBar_ = false;
 }
 
 void DBGrid::updateGeometries()
 {
     // The base class offsets the rows by the bar's value and spans only the
     // rows the model holds; the window stays at the top, the bar spans all.
-    syncingBar_ = true;
-    verticalScrollBar()->setValue(0);
-    QTableView::updateGeometries();
-    syncingBar_ = false;
+    // Whatever the base class sets the bar to on the way (a resize comes
+    // back through showFrom) moves no window, and the rows stay unshifted.
+    {
+        const QScopedValueRollback<bool> syncing(syncingBar_, true);
+        const QScopedValueRollback<bool> layingOut(layingOut_, true);
+        verticalScrollBar()->setValue(0);
+        QTableView::updateGeometries();
+        verticalHeader()->setOffset(0);
+    }
     syncScrollBar();
 }
 
@@ -334,8 +348,23 @@ void DBGrid::markCurrent()
     if (shown != currentIndex())
         setCurrentIndex(shown);
     following_ = false;
-    viewport()->update();
-    verticalHeader()->viewport()->update(); // the indicator moves with the current row
+    repaintCurrent();
+}
+
+// The rows marked current before and now, with the indicator beside them;
+// the rest of the grid looks the same.
+void DBGrid::repaintCurrent()
+{
+    const int row = currentRow();
+    for (const int each : {marked_, row}) {
+        const int section = each - model_->firstRow();
+        if (each < 0 || section < 0 || section >= model_->rowCount())
+            continue;
+        const int y = rowViewportPosition(section);
+        viewport()->update(QRect(0, y, viewport()->width(), rowHeight(section)));
+        verticalHeader()->viewport()->update(QRect(0, y, verticalHeader()->viewport()->width(), rowHeight(section)));
+    }
+    marked_ = row;
 }
 
 void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -361,8 +390,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         following_ = false;
     }
     QTableView::currentChanged(current, previous);
-    viewport()->update();
-    verticalHeader()->viewport()->update(); // the indicator moves with the current row
+    repaintCurrent();
 }
 
 int DBGrid::currentRow() const

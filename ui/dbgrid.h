@@ -56,6 +56,7 @@ public:
 
 private:
     void reset();
+    void moveWindow(int first, int size, bool changed);
     int windowRows() const;
 
     store::Query *query_ = nullptr;
@@ -139,6 +140,7 @@ private:
     void bringIntoView(int row);
     void showFrom(int top);
     void markCurrent();
+    void repaintCurrent();
     void syncScrollBar();
     int rowsInView() const;
     bool moveCurrent(QKeyEvent *event);
@@ -150,8 +152,10 @@ private:
     bool confirmDelete_ = true;
     bool readOnly_ = false;
     bool following_ = false;
-    bool syncingBar_ = false;
+    bool syncingBar_ = false; // the bar is being set to the window, not moved by the user
+    bool layingOut_ = false;  // inside the base class's layout
     int column_ = 0; // the current column, kept while the current row is out of view
+    int marked_ = -1; // the result's row last painted as current
 };
 
 } // namespace ui
