@@ -11,7 +11,8 @@ before=$(ledger_sql "select count(*), sum(金额) from shouzhi")
 start_qlv
 window=$(logged_in_window)
 click "$window" 238 25          # the "系统维护" tab
-click "$window" 612 137         # its "更多设置" sub-page
+click "$window" 612 137         # its "账单导入" sub-page, the last tab in view
+key "$window" ctrl+Tab          # on to "更多设置"
 page_click() { click "$window" $((126 + $1)) $((152 + $2)); }
 
 page_click 238 102              # "初始收支记录"

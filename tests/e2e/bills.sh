@@ -19,23 +19,23 @@ page_click() { click "$window" $((126 + $1)) $((152 + $2)); }
 page_click 461 20               # "选择账单…"
 dialog=$(wait_window "请选择一个账单文件")
 type_text "$dialog" "$WORK/bills/bank.csv"
-key "$dialog" Return
-sleep 1
+answer "$dialog" Return
+wait_window_gone "$dialog"
+sleep 1                         # the reader child reads the bill for the preview
 [[ $(ledger_sql "select count(*) from shouzhi") == 0 ]] || fail "the preview wrote to the ledger"
 [[ -n ${QLV_E2E_SHOTS:-} ]] && screenshot "$QLV_E2E_SHOTS/bills-preview.png"
 page_click 468 52               # "导  入"; the copy is done once the records are there
-for _ in $(seq 100); do
-  [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 3 ]] && break
-  sleep 0.1
-done
-sleep 1
+imported() { [[ $(ledger_sql "select count(*) from shouzhi" 2>/dev/null) == 3 ]]; }
+wait_until 60 "the bill's records did not reach the ledger" imported
+done_box=$(wait_window "Qelvo-家庭流水账(财务)速记软件")   # the counts
+answer "$done_box" Return
+wait_window_gone "$done_box"
 summary=$(ledger_sql "select count(*), sum(金额), group_concat(方向 || 项目, ' ') from shouzhi")
 [[ $summary == "3|164567800|收其他收入 支其他支出 收其他收入" ]] || fail "ledger after the import: '$summary'"
 # The statistics page lists the month's totals; the expense line is drawn in red.
 click "$window" 100 25          # the "查询维护" tab
 key "$window" ctrl+Tab          # on to "统计报表"
-sleep 1
+expense_line_drawn() { [[ $(red_pixels "$window" 402 90 296 337) -gt 50 ]]; }
+wait_until 30 "the statistics page shows no expense total" expense_line_drawn
 [[ -n ${QLV_E2E_SHOTS:-} ]] && screenshot "$QLV_E2E_SHOTS/bills-stats.png"
-red=$(red_pixels "$window" 402 90 296 337)
-[[ $red -gt 50 ]] || fail "the statistics page shows no expense total ($red red pixels)"
 echo "bills: ok"
