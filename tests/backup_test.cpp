@@ -74,17 +74,6 @@ void clickLink(ProgramUnderTest &p, const char *label)
     QTest::mouseClick(control(p, label), Qt::LeftButton);
 }
 
-// Answers the file-open dialog of the history import with one path.
-class ChosenFile : public ui::OpenDialogSeam {
-public:
-    explicit ChosenFile(QString path) : path_(std::move(path)) { ui::setOpenDialogSeam(this); }
-    ~ChosenFile() override { ui::setOpenDialogSeam(nullptr); }
-    std::optional<QString> choose(const ui::OpenDialog &, QWidget *) override { return path_; }
-
-private:
-    QString path_;
-};
-
 // Imports an older Qelvo ledger of two records through the sub-page.
 void importOlderLedger(ProgramUnderTest &p)
 {
@@ -93,7 +82,8 @@ void importOlderLedger(ProgramUnderTest &p)
     store::createLedger(older, QString(), store::databasePassword());
     testing::execute(older, QStringLiteral("insert into shouzhi(编号,日期,方向,项目,金额,备注) values"
                                            "(1,'2019-03-01','支','餐饮',125000,'早饭'),(2,'2019-03-02','收','工资',1,'')"));
-    ChosenFile chosen(older);
+    testing::ScriptedOpenDialog chosen;
+    chosen.answers << older;
     control<QPushButton>(p, "Button23")->click();
     control<QPushButton>(p, "Button22")->click();
 }

@@ -24,27 +24,13 @@
 #include <QTimer>
 
 using testing::ProgramUnderTest;
+using testing::ScriptedOpenDialog;
 
 namespace {
 
 const QString kRecords = QStringLiteral("select 日期,方向,项目,金额,备注 from shouzhi order by 编号");
 QString fixture(const char *name) { return QStringLiteral(QLV_FIXTURES "/bills/") + QString::fromUtf8(name); }
 QString s(const char *text) { return QString::fromUtf8(text); }
-
-class ScriptedOpenDialog : public ui::OpenDialogSeam {
-public:
-    ScriptedOpenDialog() { ui::setOpenDialogSeam(this); }
-    ~ScriptedOpenDialog() override { ui::setOpenDialogSeam(nullptr); }
-    std::optional<QString> choose(const ui::OpenDialog &dialog, QWidget *) override
-    {
-        titles << dialog.title;
-        filters << dialog.filter;
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-    QList<std::optional<QString>> answers;
-    QStringList titles;
-    QStringList filters;
-};
 
 struct BillPage {
     BillPage()

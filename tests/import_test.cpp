@@ -26,6 +26,7 @@
 #include <QTimer>
 
 using testing::ProgramUnderTest;
+using testing::ScriptedOpenDialog;
 
 namespace {
 
@@ -34,22 +35,6 @@ const QString kImported = QStringLiteral("恭喜你，已成功导入历史数�
 const QString kRecords = QStringLiteral("select 日期,方向,项目,金额,备注 from shouzhi order by 编号");
 
 QString fixture(const QString &name) { return QStringLiteral(QLV_FIXTURES "/jet4/") + name; }
-
-// Answers the file-open dialog: each answer a path, or nothing for a cancel.
-class ScriptedOpenDialog : public ui::OpenDialogSeam {
-public:
-    ScriptedOpenDialog() { ui::setOpenDialogSeam(this); }
-    ~ScriptedOpenDialog() override { ui::setOpenDialogSeam(nullptr); }
-    std::optional<QString> choose(const ui::OpenDialog &dialog, QWidget *) override
-    {
-        titles << dialog.title;
-        filters << dialog.filter;
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-    QList<std::optional<QString>> answers;
-    QStringList titles;
-    QStringList filters;
-};
 
 // The program with the import sub-page's controls at hand.
 struct ImportPage {

@@ -16,6 +16,16 @@
 
 namespace testing {
 
+ScriptedOpenDialog::ScriptedOpenDialog() { ui::setOpenDialogSeam(this); }
+ScriptedOpenDialog::~ScriptedOpenDialog() { ui::setOpenDialogSeam(nullptr); }
+
+std::optional<QString> ScriptedOpenDialog::choose(const ui::OpenDialog &dialog, QWidget *)
+{
+    titles << dialog.title;
+    filters << dialog.filter;
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+
 ScriptedDialogs::ScriptedDialogs() { ui::setDialogSeam(this); }
 ScriptedDialogs::~ScriptedDialogs() { ui::setDialogSeam(nullptr); }
 

@@ -3,6 +3,7 @@
 // ledger as the current folder, a scripted double for the dialog seam and the
 // shell seam, and the program's objects made as the program entry makes them.
 #include "dialogs.h"
+#include "opendialog.h"
 #include "program.h"
 #include "Unit1.h"
 #include "shell.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace store {
 class Query;
@@ -33,6 +35,19 @@ public:
     QList<QMessageBox::StandardButton> answers;
     // Texts of the boxes shown so far, in order.
     QStringList texts() const;
+};
+
+// Answers the file-open dialog: each answer a path, or nothing for a cancel
+// (also once the answers run out); records what each dialog asked.
+class ScriptedOpenDialog : public ui::OpenDialogSeam {
+public:
+    ScriptedOpenDialog();
+    ~ScriptedOpenDialog() override;
+    std::optional<QString> choose(const ui::OpenDialog &dialog, QWidget *) override;
+
+    QList<std::optional<QString>> answers;
+    QStringList titles;
+    QStringList filters;
 };
 
 // Records what the program asked the desktop to open or start.
