@@ -96,11 +96,11 @@ const char *const kDirectionNames[] = {"column", "sign", "two-columns"};
 
 } // namespace
 
-std::optional<int> findBillHeader(const QList<QStringList> &rows)
+std::optional<int> findBillHeader(const BillRows &rows)
 {
     for (qsizetype r = 0; r < rows.size(); ++r) {
         bool date = false, amount = false;
-        for (const QString &cell : rows[r]) {
+        for (const QString &cell : rows.value(r)) {
             if (!isTitle(cell))
                 continue;
             const QString t = bare(cell);

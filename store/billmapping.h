@@ -1,4 +1,5 @@
 #pragma once
+#include "billtext.h"
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -35,7 +36,7 @@ struct BillMapping {
 
 // The index of the first row whose cells look like column titles: a date
 // title and an amount title, neither with digits in it; nothing when no row does.
-std::optional<int> findBillHeader(const QList<QStringList> &rows);
+std::optional<int> findBillHeader(const BillRows &rows);
 
 // The mapping the titles suggest.
 BillMapping guessBillMapping(const QStringList &titles);

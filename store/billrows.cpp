@@ -2,6 +2,8 @@
 #include "billrows.h"
 #include "billvalues.h"
 
+#include <QSet>
+
 namespace store {
 
 namespace {
@@ -9,7 +11,13 @@ namespace {
 const QString kIncome = QStringLiteral("收");
 const QString kExpense = QStringLiteral("支");
 
-QString cellAt(const QStringList &row, int column) { return column >= 0 && column < row.size() ? row[column] : QString(); }
+// One row of a bill, its cells made strings only as they are read.
+struct Cells {
+    const BillRows &rows;
+    qsizetype row;
+};
+
+QString cellAt(const Cells &cells, int column) { return cells.rows.cell(cells.row, column).toString(); }
 
 // The direction a direction column's text names: "收"/"支", or empty for
 // anything else (不计收支, transfers, "/").
@@ -39,12 +47,30 @@ bool failedStatus(const QString &status)
 // A remark cell that only holds a bill's placeholder for "nothing".
 bool placeholder(const QString &cell) { return cell == u"/" || cell == u"-" || cell == u"--"; }
 
+// A bill names a few categories in every row: each name is held once.
+class SharedNames {
+public:
+    QString shared(const QString &name)
+    {
+        if (const auto known = names_.constFind(name); known != names_.cend())
+            return *known;
+        if (names_.size() < kMostNames)
+            names_.insert(name);
+        return name;
+    }
+
+private:
+    static constexpr qsizetype kMostNames = 1 << 14;
+    QSet<QString> names_;
+};
+
 struct Reading {
     BillRow row;
     bool record = false; // read as a record (new) or skipped for what it says, not refused
 };
 
-Reading readRow(const QStringList &cells, int line, const BillMapping &m, const LedgerCategories &categories)
+Reading readRow(const Cells &cells, int line, const BillMapping &m, const LedgerCategories &categories,
+                SharedNames &categoryNames)
 {
     Reading r;
     r.row.line = line;
@@ -126,7 +152,7 @@ Reading readRow(const QStringList &cells, int line, const BillMapping &m, const 
         return skip(QStringLiteral("金额为零，不计收支"));
     }
     r.row.direction = direction;
-    r.row.billCategory = cellAt(cells, m.category).trimmed();
+    r.row.billCategory = categoryNames.shared(cellAt(cells, m.category).trimmed());
     r.row.category = mappedCategory(r.row.billCategory, direction, m, categories);
     QStringList remark;
     for (int column : m.remark) {
@@ -163,14 +189,15 @@ QString mappedCategory(const QString &billCategory, const QString &direction, co
     return names.last();
 }
 
-QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int> &lines, int headerRow,
+QList<BillRow> interpretBillRows(const BillRows &rows, const QList<int> &lines, int headerRow,
                                  const BillMapping &mapping, const LedgerCategories &categories)
 {
     QList<BillRow> out;
     out.reserve(rows.size() > headerRow ? rows.size() - headerRow - 1 : 0);
+    SharedNames categoryNames;
     qsizetype lastRecord = -1;
     for (qsizetype i = headerRow + 1; i < rows.size(); ++i) {
-        Reading r = readRow(rows[i], lines.value(i), mapping, categories);
+        Reading r = readRow(Cells{rows, i}, lines.value(i), mapping, categories, categoryNames);
         if (r.record)
             lastRecord = out.size();
         out << std::move(r.row);

@@ -49,7 +49,7 @@ QString mappedCategory(const QString &billCategory, const QString &direction, co
 // reason. Rows after the last record that do not read as one (a bill's
 // summary lines) are skipped, not invalid; when no row reads as a record,
 // every row that does not stays invalid.
-QList<BillRow> interpretBillRows(const QList<QStringList> &rows, const QList<int> &lines, int headerRow,
+QList<BillRow> interpretBillRows(const BillRows &rows, const QList<int> &lines, int headerRow,
                                  const BillMapping &mapping, const LedgerCategories &categories);
 
 // Records that rows may repeat, keyed by day, direction and amount.

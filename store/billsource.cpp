@@ -4,10 +4,6 @@
 #include "error.h"
 #include "importsource.h"
 
-#include <string>
-#include <string_view>
-#include <unordered_map>
-
 namespace store {
 
 namespace {
@@ -22,33 +18,6 @@ QString text(const ReaderField &field)
         invalid();
     return QString::fromUtf8(*field);
 }
-
-// Bills repeat a few short texts in every row (a direction, a status, a way
-// of paying): each is held once, whatever the number of rows.
-class SharedTexts {
-public:
-    QString text(QByteArrayView bytes)
-    {
-        if (bytes.isEmpty() || bytes.size() > kLongest)
-            return QString::fromUtf8(bytes);
-        const std::string_view key(bytes.data(), size_t(bytes.size()));
-        if (const auto it = known_.find(key); it != known_.end())
-            return it->second;
-        QString text = QString::fromUtf8(bytes);
-        if (known_.size() < kMostTexts)
-            known_.emplace(std::string(key), text);
-        return text;
-    }
-
-private:
-    static constexpr qsizetype kLongest = 24;
-    static constexpr size_t kMostTexts = 1 << 14;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> known_;
-};
 
 class BillSource : public ImportSource {
 public:
@@ -84,14 +53,12 @@ public:
         const int line = frame.fields.isEmpty() ? 0 : text(frame.fields[0]).toInt(&numeric);
         if (!read_ || !numeric || line < 1 || frame.fields.size() < 2)
             invalid();
-        QStringList cells;
-        cells.reserve(frame.fields.size() - 1);
+        bill.rows.startRow();
         for (qsizetype i = 1; i < frame.fields.size(); ++i) {
             if (!frame.fields[i])
                 invalid();
-            cells << texts_.text(*frame.fields[i]);
+            bill.rows.addCell(QString::fromUtf8(*frame.fields[i]));
         }
-        bill.rows << cells;
         bill.lines << line;
     }
 
@@ -99,7 +66,6 @@ public:
 
 private:
     BillReading reading_;
-    SharedTexts texts_;
     bool read_ = false;
 };
 
@@ -117,6 +83,7 @@ BillText readBill(const QString &path, const BillReading &reading, const KeepGoi
     readSource(source, path, keepGoing, limits);
     if (source.bill.rows.isEmpty())
         throw Error(QStringLiteral("%1：读取程序没有给出任何行").arg(source.refusal(path)));
+    source.bill.rows.squeeze();
     return std::move(source.bill);
 }
 

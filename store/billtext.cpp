@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace store {
@@ -299,6 +300,74 @@ const QList<QChar> &billDelimiters()
     return delimiters;
 }
 
+BillRows::BillRows(const QList<QStringList> &rows)
+{
+    for (const QStringList &cells : rows)
+        append(cells);
+}
+
+void BillRows::append(const QStringList &cells)
+{
+    startRow();
+    for (const QString &cell : cells)
+        addCell(cell);
+}
+
+void BillRows::startRow()
+{
+    if (cellEnds_.size() >= std::numeric_limits<quint32>::max())
+        throw Error(QStringLiteral("账单的单元格太多"));
+    rowStarts_ << quint32(cellEnds_.size());
+}
+
+void BillRows::addCell(QStringView text)
+{
+    if (text_.size() + text.size() > std::numeric_limits<quint32>::max())
+        throw Error(QStringLiteral("账单太大"));
+    text_.append(text);
+    cellEnds_ << quint32(text_.size());
+}
+
+void BillRows::squeeze()
+{
+    text_.squeeze();
+    cellEnds_.squeeze();
+    rowStarts_.squeeze();
+}
+
+qsizetype BillRows::cellCount(qsizetype row) const
+{
+    return row >= 0 && row < size() ? endCell(row) - firstCell(row) : 0;
+}
+
+QStringView BillRows::cell(qsizetype row, qsizetype column) const
+{
+    if (column < 0 || column >= cellCount(row))
+        return {};
+    const qsizetype index = firstCell(row) + column;
+    const qsizetype start = index == 0 ? 0 : qsizetype(cellEnds_[index - 1]);
+    return QStringView(text_).sliced(start, qsizetype(cellEnds_[index]) - start);
+}
+
+QStringList BillRows::value(qsizetype row) const
+{
+    QStringList cells;
+    const qsizetype count = cellCount(row);
+    cells.reserve(count);
+    for (qsizetype column = 0; column < count; ++column)
+        cells << cell(row, column).toString();
+    return cells;
+}
+
+QList<QStringList> BillRows::toList() const
+{
+    QList<QStringList> rows;
+    rows.reserve(size());
+    for (qsizetype row = 0; row < size(); ++row)
+        rows << value(row);
+    return rows;
+}
+
 BillText splitBill(const QByteArray &bytes, const BillReading &reading)
 {
     if (bytes.isEmpty())
@@ -310,12 +379,13 @@ BillText splitBill(const QByteArray &bytes, const BillReading &reading)
     bill.encoding = decoded.encoding;
     bill.delimiter = reading.delimiter.isNull() ? detectedDelimiter(decoded.text) : reading.delimiter;
     Splitter(decoded.text, bill.delimiter).run([&bill](int line, const QStringList &cells) {
-        bill.rows << cells;
+        bill.rows.append(cells);
         bill.lines << line;
         return true;
     });
     if (bill.rows.isEmpty())
         throw Error(QStringLiteral("文件是空的"));
+    bill.rows.squeeze();
     return bill;
 }
 

@@ -50,6 +50,7 @@ class BillTextTest : public QObject {
 
 private slots:
     void initTestCase() { store::setReaderProgram(QStringLiteral(QLV_READER)); }
+    void compactRowsKeepEveryCell();
     void splitsBills_data();
     void splitsBills();
     void refusesWhatIsNoBill_data();
@@ -58,6 +59,36 @@ private slots:
     void childRefusalsNameTheFile();
     void hugeFilesEndInAClearError();
 };
+
+// Cells sit in one buffer: empty cells, rows of any width and an empty row
+// must all come back exactly, and cells past a row's end read as empty.
+void BillTextTest::compactRowsKeepEveryCell()
+{
+    const Rows rows{{s(""), s("日期"), s("")}, {}, {s("𠀀👍🏽")}, {s(""), s("")}, {s("a,b"), s("\"x\"\n"), s(""), s("c")}};
+    const store::BillRows compact(rows);
+    QCOMPARE(compact.size(), rows.size());
+    QCOMPARE(compact.toList(), rows);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QCOMPARE(compact.cellCount(r), rows[r].size());
+        QCOMPARE(compact[r], rows[r]);
+        for (qsizetype c = -1; c <= rows[r].size(); ++c)
+            QCOMPARE(compact.cell(r, c).toString(), rows[r].value(c));
+    }
+    QCOMPARE(compact.value(-1), QStringList());
+    QCOMPARE(compact.value(rows.size()), QStringList());
+    QVERIFY(compact.cell(rows.size(), 0).isEmpty());
+
+    store::BillRows built; // cell by cell, as the rows stream in from the reader child
+    for (const QStringList &cells : rows) {
+        built.startRow();
+        for (const QString &cell : cells)
+            built.addCell(cell);
+    }
+    built.squeeze();
+    QVERIFY(built == compact);
+    QVERIFY(!(store::BillRows(Rows{{s("ab"), s("")}}) == store::BillRows(Rows{{s("a"), s("b")}})));
+    QVERIFY(store::BillRows().isEmpty());
+}
 
 void BillTextTest::splitsBills_data()
 {
@@ -112,7 +143,7 @@ void BillTextTest::splitsBills()
         store::splitBill(bytes, {encoding, delimiter.isEmpty() ? QChar() : delimiter.at(0)});
     QTEST(bill.encoding, "wantEncoding");
     QTEST(QString(bill.delimiter), "wantDelimiter");
-    QTEST(bill.rows, "rows");
+    QTEST(bill.rows.toList(), "rows");
     QTEST(bill.lines, "lines");
 }
 
@@ -161,7 +192,7 @@ void BillTextTest::readsThroughTheChildExactlyAsInProcess()
     const store::BillText child = store::readBill(path);
     QCOMPARE(child.encoding, QStringLiteral("GB18030"));
     QCOMPARE(child.delimiter, QChar(u';'));
-    QCOMPARE(child.rows, inProcess.rows);
+    QCOMPARE(child.rows.toList(), inProcess.rows.toList());
     QCOMPARE(child.lines, inProcess.lines);
     QCOMPARE(child.rows.value(2).value(2), QStringLiteral("10:x\n-\nr1:\""));
 

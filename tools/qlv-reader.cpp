@@ -518,8 +518,8 @@ unsigned writeBill(const QString &path, const store::BillReading &reading)
     writeFrame(store::readerFrame('m', {QByteArrayView(utf8(bill.encoding)), QByteArrayView(utf8(QString(bill.delimiter)))}));
     for (qsizetype r = 0; r < bill.rows.size(); ++r) {
         QList<QByteArray> values{QByteArray::number(bill.lines[r])};
-        for (const QString &cell : bill.rows[r])
-            values << utf8(cell);
+        for (qsizetype c = 0; c < bill.rows.cellCount(r); ++c)
+            values << bill.rows.cell(r, c).toUtf8();
         QList<store::ReaderField> fields;
         for (const QByteArray &value : values)
             fields << QByteArrayView(value);
