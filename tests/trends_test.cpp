@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineSeries>
+#include <QPageRanges>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -107,13 +108,18 @@ public:
 // The print dialog chooses a PDF file as the printer and is confirmed or cancelled.
 class PrintTo : public ui::PrintDialogSeam {
 public:
-    PrintTo(const QString &path, bool confirmed) : path_(path), confirmed_(confirmed) { ui::setPrintDialogSeam(this); }
+    PrintTo(const QString &path, bool confirmed, const QPageRanges &pages = {})
+        : path_(path), confirmed_(confirmed), pages_(pages)
+    {
+        ui::setPrintDialogSeam(this);
+    }
     ~PrintTo() override { ui::setPrintDialogSeam(nullptr); }
     bool confirm(QPrinter &printer, QWidget *parent) override
     {
         asked << (parent ? parent->windowTitle() : QString());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path_);
+        printer.setPageRanges(pages_);
         return confirmed_;
     }
     QStringList asked; // the title of the window each dialog was asked from
@@ -121,6 +127,7 @@ public:
 private:
     QString path_;
     bool confirmed_;
+    QPageRanges pages_;
 };
 
 QString run(const QString &program, const QStringList &arguments)
@@ -192,6 +199,7 @@ private slots:
     void printPreviewMatchesTheExport_data();
     void printPreviewMatchesTheExport();
     void cancelledPrintDialogPrintsNothing();
+    void printsThePagesChosen();
 };
 
 // Records go in month by month; after each month the balance summary's
@@ -461,6 +469,27 @@ void TrendsTest::cancelledPrintDialogPrintsNothing()
     QVERIFY(preview->isVisible());
     QVERIFY(p.dialogs.boxes.isEmpty());
     preview->close();
+}
+
+// Pages 1 and 3 of a year's report: its footers still count all three.
+void TrendsTest::printsThePagesChosen()
+{
+    Ledger p;
+    addReportRecords(p);
+    chooseTotalsLine(p, QStringLiteral("Button20"), QStringLiteral("2024"));
+    const QString printed = QDir(p.folder.path()).filePath(QStringLiteral("打印.pdf"));
+    QPageRanges chosen;
+    chosen.addPage(1);
+    chosen.addPage(3);
+    PrintTo print(printed, true, chosen);
+    ui::printAction(openPreview(p))->trigger();
+    QCOMPARE(pageCount(printed), 2);
+    const QStringList lines = pdfLines(printed);
+    QVERIFY(lines.contains(QStringLiteral("收支报表：2024")));
+    QStringList footers = lines.filter(QStringLiteral("制表日期："));
+    QCOMPARE(footers.size(), 2);
+    QVERIFY2(footers[0].endsWith(QStringLiteral("第 1 页，共 3 页")), qPrintable(footers[0]));
+    QVERIFY2(footers[1].endsWith(QStringLiteral("第 3 页，共 3 页")), qPrintable(footers[1]));
 }
 
 QLV_GUI_TEST_MAIN(TrendsTest)
