@@ -142,6 +142,8 @@ public:
     void Label_qushituClick(QObject *Sender);
     // Writes the report of the current totals line as a PDF.
     void Label_baobiaoClick(QObject *Sender);
+    // Shows the same report in a print preview, which prints it.
+    void Label_dayinClick(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -14,11 +14,13 @@
 #include <QFontDatabase>
 #include <QLegend>
 #include <QPagedPaintDevice>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSaveFile>
+#include <algorithm>
 #include <functional>
 
 namespace app {
@@ -256,16 +258,35 @@ Report readReport(store::Connection &connection, const QString &period)
     return report;
 }
 
+QPageLayout reportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+QString reportDocumentName(const Report &report)
+{
+    return QStringLiteral("收支报表 %1").arg(report.figures.period);
+}
+
 void paintReport(const Report &report, QPagedPaintDevice &device)
 {
     const Pages pages = layOut(report);
     QPainter painter(&device);
-    // Lay out in points whatever the device's resolution.
-    const double scale = device.logicalDpiX() / 72.0;
+    // Lay out in points whatever the device's resolution; a smaller printable
+    // area than the report's own (another paper, wider margins) shrinks it.
+    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    const double fit = std::min({1.0, area.width() / kPageWidth, area.height() / kPageHeight});
+    const double scale = device.logicalDpiX() / 72.0 * fit;
+    const QPageRanges ranges = device.pageRanges();
     const int count = int(pages.all().size());
+    bool first = true;
     for (int page = 0; page < count; ++page) {
-        if (page > 0)
+        if (!ranges.isEmpty() && !ranges.contains(page + 1))
+            continue;
+        if (!first)
             device.newPage();
+        first = false;
         painter.resetTransform();
         painter.scale(scale, scale);
         for (const Paint &paint : pages.all()[size_t(page)])
@@ -286,10 +307,9 @@ void writeReportPdf(const Report &report, const QString &path)
         fail();
     {
         QPdfWriter writer(&file);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setPageLayout(reportPageLayout());
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("收支报表 %1").arg(report.figures.period));
+        writer.setTitle(reportDocumentName(report));
         writer.setCreator(QStringLiteral("Qelvo"));
         paintReport(report, writer);
     }

@@ -6,6 +6,7 @@
 #include "trend.h"
 
 #include <QDate>
+#include <QPageLayout>
 #include <QString>
 #include <optional>
 
@@ -27,7 +28,15 @@ struct Report {
 // Reads the report of a day, month or year text from the ledger.
 Report readReport(store::Connection &connection, const QString &period);
 
-// Paints every page onto the device (a PDF writer or a printer).
+// A4 upright with 15 mm margins: the page the report is laid out for.
+QPageLayout reportPageLayout();
+
+// The document name of the report, for a PDF's title and a print job.
+QString reportDocumentName(const Report &report);
+
+// Paints the pages onto the device (a PDF writer or a printer): those of its
+// page ranges when it has any, else all. On a page of another size the
+// layout is scaled to fit its printable area.
 void paintReport(const Report &report, QPagedPaintDevice &device);
 
 // Writes the report as an A4 PDF, whole or not at all; throws store::Error

@@ -2,6 +2,8 @@
 #include "recording_helpers.h"
 #include "reviewpages.h"
 
+#include "linklabel.h"
+#include "printing.h"
 #include "report.h"
 #include "savefile.h"
 #include "trend.h"
@@ -12,6 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineSeries>
+#include <QPageRanges>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -98,6 +105,31 @@ public:
     QStringList asked;
 };
 
+// The print dialog chooses a PDF file as the printer and is confirmed or cancelled.
+class PrintTo : public ui::PrintDialogSeam {
+public:
+    PrintTo(const QString &path, bool confirmed, const QPageRanges &pages = {})
+        : path_(path), confirmed_(confirmed), pages_(pages)
+    {
+        ui::setPrintDialogSeam(this);
+    }
+    ~PrintTo() override { ui::setPrintDialogSeam(nullptr); }
+    bool confirm(QPrinter &printer, QWidget *parent) override
+    {
+        asked << (parent ? parent->windowTitle() : QString());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path_);
+        printer.setPageRanges(pages_);
+        return confirmed_;
+    }
+    QStringList asked; // the title of the window each dialog was asked from
+
+private:
+    QString path_;
+    bool confirmed_;
+    QPageRanges pages_;
+};
+
 QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -125,6 +157,33 @@ QStringList pdfLines(const QString &pdf)
     return lines;
 }
 
+// Expenses in May and June 2024 in three categories, one income in May.
+void addReportRecords(Ledger &p)
+{
+    for (const Record &record : std::vector<Record>{{"2024-05-01", "支", "10", "餐饮"},
+                                                    {"2024-05-02", "支", "7", "交通"},
+                                                    {"2024-05-09", "支", "10", "餐饮"},
+                                                    {"2024-05-10", "支", "3", "其他"},
+                                                    {"2024-06-01", "支", "0.25", "餐饮"}})
+        p.add(QString::fromUtf8(record.date), QString::fromUtf8(record.direction), QString::fromUtf8(record.amount),
+              QString::fromUtf8(record.category));
+    p.add(QStringLiteral("2024-05-25"), QStringLiteral("收"), QStringLiteral("8000.5"), QStringLiteral("工资"));
+}
+
+// Shows the totals by day, month or year and makes the period's expense line current.
+void chooseTotalsLine(const ProgramUnderTest &p, const QString &button, const QString &period)
+{
+    review::showTab(p, "TabSheet3");
+    QTest::mouseClick(review::control(p, button.toLatin1().constData()), Qt::LeftButton);
+    review::clickTotalsLine(p, period, QStringLiteral("支"));
+}
+
+QPrintPreviewDialog *openPreview(const ProgramUnderTest &p)
+{
+    QTest::mouseClick(review::control(p, "Label_dayin"), Qt::LeftButton);
+    return p.program.form1->findChild<QPrintPreviewDialog *>();
+}
+
 } // namespace
 
 class TrendsTest : public QObject {
@@ -137,6 +196,10 @@ private slots:
     void reportReadsBackAsWritten();
     void unwritableReportTarget_data();
     void unwritableReportTarget();
+    void printPreviewMatchesTheExport_data();
+    void printPreviewMatchesTheExport();
+    void cancelledPrintDialogPrintsNothing();
+    void printsThePagesChosen();
 };
 
 // Records go in month by month; after each month the balance summary's
@@ -281,17 +344,8 @@ void TrendsTest::reportReadsBackAsWritten()
     QFETCH(int, pages);
     QFETCH(QStringList, rows);
     Ledger p;
-    for (const Record &record : std::vector<Record>{{"2024-05-01", "支", "10", "餐饮"},
-                                                    {"2024-05-02", "支", "7", "交通"},
-                                                    {"2024-05-09", "支", "10", "餐饮"},
-                                                    {"2024-05-10", "支", "3", "其他"},
-                                                    {"2024-06-01", "支", "0.25", "餐饮"}})
-        p.add(QString::fromUtf8(record.date), QString::fromUtf8(record.direction), QString::fromUtf8(record.amount),
-              QString::fromUtf8(record.category));
-    p.add(QStringLiteral("2024-05-25"), QStringLiteral("收"), QStringLiteral("8000.5"), QStringLiteral("工资"));
-    review::showTab(p, "TabSheet3");
-    QTest::mouseClick(review::control(p, button.toLatin1().constData()), Qt::LeftButton);
-    review::clickTotalsLine(p, period, QStringLiteral("支"));
+    addReportRecords(p);
+    chooseTotalsLine(p, button, period);
 
     const QString pdf = QDir(p.folder.path()).filePath(QStringLiteral("报表.pdf"));
     SaveAs save(pdf);
@@ -336,6 +390,106 @@ void TrendsTest::unwritableReportTarget()
              qPrintable(box.text));
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(QDir(p.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+void TrendsTest::printPreviewMatchesTheExport_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("month") << "2024-05" << "Button19" << 2;
+    QTest::newRow("year") << "2024" << "Button20" << 3;
+}
+
+// The preview shows the exported report's pages, and what it prints reads
+// back as the exported file does.
+void TrendsTest::printPreviewMatchesTheExport()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, button);
+    QFETCH(int, pages);
+    Ledger p;
+    addReportRecords(p);
+    chooseTotalsLine(p, button, period);
+    const QDir folder(p.folder.path());
+    const QString exported = folder.filePath(QStringLiteral("导出.pdf"));
+    {
+        SaveAs save(exported);
+        QTest::mouseClick(review::control(p, "Label_baobiao"), Qt::LeftButton);
+    }
+    QCOMPARE(pageCount(exported), pages);
+
+    // The link sits below "导出报表…" in the same style, on no other control.
+    auto *link = review::control<ui::LinkLabel>(p, "Label_dayin");
+    QCOMPARE(link->text(), QStringLiteral("打印报表…"));
+    auto *exportLink = review::control<ui::LinkLabel>(p, "Label_baobiao");
+    QCOMPARE(link->fontColor(), exportLink->fontColor());
+    QCOMPARE(link->font(), exportLink->font());
+    QCOMPARE(link->x(), exportLink->x());
+    QCOMPARE(link->size(), exportLink->size());
+    for (QWidget *other : link->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != link && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(link->geometry()), qPrintable(other->objectName()));
+
+    const QString printed = folder.filePath(QStringLiteral("打印.pdf"));
+    PrintTo print(printed, true);
+    const QPointer<QPrintPreviewDialog> preview = openPreview(p);
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("报表预览"));
+    auto *shown = preview->findChild<QPrintPreviewWidget *>();
+    QVERIFY(shown);
+    QCOMPARE(shown->pageCount(), pages);
+    QVERIFY(print.asked.isEmpty());
+
+    QAction *printAction = ui::printAction(preview);
+    QVERIFY(printAction);
+    printAction->trigger();
+    QCOMPARE(print.asked, QStringList{QStringLiteral("报表预览")});
+    QVERIFY2(p.dialogs.boxes.isEmpty(), qPrintable(p.dialogs.texts().join(u'\n')));
+    QTRY_VERIFY(!preview);
+    QCOMPARE(pageCount(printed), pages);
+    const QStringList lines = pdfLines(printed);
+    QVERIFY(lines.contains(QStringLiteral("收支报表：%1").arg(period)));
+    QCOMPARE(lines, pdfLines(exported));
+}
+
+void TrendsTest::cancelledPrintDialogPrintsNothing()
+{
+    Ledger p;
+    addReportRecords(p);
+    chooseTotalsLine(p, QStringLiteral("Button19"), QStringLiteral("2024-05"));
+    const QString printed = QDir(p.folder.path()).filePath(QStringLiteral("打印.pdf"));
+    PrintTo print(printed, false);
+    QPrintPreviewDialog *preview = openPreview(p);
+    QVERIFY(preview);
+    ui::printAction(preview)->trigger();
+    QCOMPARE(print.asked.size(), 1);
+    QVERIFY(!QFileInfo::exists(printed));
+    QVERIFY(preview->isVisible());
+    QVERIFY(p.dialogs.boxes.isEmpty());
+    preview->close();
+}
+
+// Pages 1 and 3 of a year's report: its footers still count all three.
+void TrendsTest::printsThePagesChosen()
+{
+    Ledger p;
+    addReportRecords(p);
+    chooseTotalsLine(p, QStringLiteral("Button20"), QStringLiteral("2024"));
+    const QString printed = QDir(p.folder.path()).filePath(QStringLiteral("打印.pdf"));
+    QPageRanges chosen;
+    chosen.addPage(1);
+    chosen.addPage(3);
+    PrintTo print(printed, true, chosen);
+    ui::printAction(openPreview(p))->trigger();
+    QCOMPARE(pageCount(printed), 2);
+    const QStringList lines = pdfLines(printed);
+    QVERIFY(lines.contains(QStringLiteral("收支报表：2024")));
+    QStringList footers = lines.filter(QStringLiteral("制表日期："));
+    QCOMPARE(footers.size(), 2);
+    QVERIFY2(footers[0].endsWith(QStringLiteral("第 1 页，共 3 页")), qPrintable(footers[0]));
+    QVERIFY2(footers[1].endsWith(QStringLiteral("第 3 页，共 3 页")), qPrintable(footers[1]));
 }
 
 QLV_GUI_TEST_MAIN(TrendsTest)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The statistics page's trend chart opened from the real window and stepped
 # a year back and forth, then the report of the current month line exported
-# through the save dialog and read back with pdftotext.
+# through the save dialog and read back with pdftotext, and shown in the
+# print preview.
 source "$(dirname "$0")/lib.sh"
 start_display
 new_ledger
@@ -53,4 +54,11 @@ for line in "收支报表：2024-05" "收入合计 8000.5元" "支出合计 50�
   grep -qxF -- " $line" <<<"$text" || grep -qxF -- "$line" <<<"$text" || fail "the report lacks '$line'"
 done
 [[ $(pdfinfo "$out" | awk '/^Pages:/ {print $2}') == 2 ]] || fail "the report of a month is not two pages"
+
+# The same report in the print preview, closed again without printing.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+click "$window" $((2 + 713 + 34)) $((51 + 238 + 6))     # "打印报表…"
+preview=$(wait_window "报表预览")
+answer "$preview" Escape
+wait_window_gone "$preview"
 echo "report: ok"
