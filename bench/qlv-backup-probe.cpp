@@ -29,17 +29,20 @@
 
 namespace {
 
-// A plain group-by of the records beside each summary table, same columns and order.
+// A plain group-by of the records beside each summary table, same columns, names
+// (a column's name decides how its text is shown) and order.
 const QStringList kSummaryChecks[][2] = {
     {{QStringLiteral("select 日期, 方向, 金额, 笔数, 有金额笔数 from rihuizong order by 1, 2")},
-     {QStringLiteral("select 日期, ifnull(方向, ''), sum(金额), count(*), count(金额) from shouzhi "
+     {QStringLiteral("select 日期, ifnull(方向, '') as 方向, sum(金额) as 金额, count(*) as 笔数, count(金额) as 有金额笔数 "
+                     "from shouzhi "
                      "group by 1, 2 order by 1, 2")}},
     {{QStringLiteral("select 月份, 方向, 金额, 笔数, 有金额笔数 from yuehuizong order by 1, 2")},
-     {QStringLiteral("select substr(日期, 1, 7), ifnull(方向, ''), sum(金额), count(*), count(金额) from shouzhi "
+     {QStringLiteral("select substr(日期, 1, 7) as 月份, ifnull(方向, '') as 方向, sum(金额) as 金额, count(*) as 笔数, "
+                     "count(金额) as 有金额笔数 from shouzhi "
                      "group by 1, 2 order by 1, 2")}},
     {{QStringLiteral("select 月份, 方向, 项目, 金额, 笔数, 有金额笔数 from leibiehuizong order by 1, 2, 3")},
-     {QStringLiteral("select substr(日期, 1, 7), ifnull(方向, ''), ifnull(项目, ''), sum(金额), count(*), "
-                     "count(金额) from shouzhi group by 1, 2, 3 order by 1, 2, 3")}},
+     {QStringLiteral("select substr(日期, 1, 7) as 月份, ifnull(方向, '') as 方向, ifnull(项目, '') as 项目, sum(金额) as 金额, "
+                     "count(*) as 笔数, count(金额) as 有金额笔数 from shouzhi group by 1, 2, 3 order by 1, 2, 3")}},
 };
 const QString kState = QStringLiteral("select count(*), ifnull(sum(金额), 0), ifnull(max(编号), 0) from shouzhi");
 
