@@ -32,8 +32,10 @@ ReaderLimits &limitsSetting()
 // Runs in the child between fork and exec: only calls safe there.
 void limitChild(const ReaderLimits &limits)
 {
-    const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
-    setrlimit(RLIMIT_AS, &memory);
+    if (kReaderAddressSpaceLimited) {
+        const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
+        setrlimit(RLIMIT_AS, &memory);
+    }
     // SIGXCPU at the soft limit, SIGKILL a little later.
     const rlimit processor{rlim_t(limits.processorSeconds), rlim_t(limits.processorSeconds + 2)};
     setrlimit(RLIMIT_CPU, &processor);

@@ -22,6 +22,14 @@ struct ReaderLimits {
     int processorSeconds = 120;         // processor time (setrlimit)
 };
 
+// An AddressSanitizer build reserves terabytes of address space for its
+// shadow memory, so there the reader runs without the address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kReaderAddressSpaceLimited = false;
+#else
+inline constexpr bool kReaderAddressSpaceLimited = true;
+#endif
+
 // The limits used where a caller gives none: the defaults above, or those a
 // test set.
 const ReaderLimits &readerLimits();

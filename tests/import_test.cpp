@@ -571,6 +571,8 @@ void ImportTest::readerKilledByALimitLeavesTheLedgerAlone()
     QFETCH(QString, script);
     QFETCH(QString, message);
     QFETCH(int, milliseconds);
+    if (script.isEmpty() && !store::kReaderAddressSpaceLimited)
+        QSKIP("a sanitizer build does not limit the reader's address space");
     ImportPage page;
     QTemporaryDir dir;
     if (!script.isEmpty()) {
