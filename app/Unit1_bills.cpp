@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -31,8 +32,16 @@ struct TForm1::BillPage {
     int header = -1;
     store::BillMapping mapping;
     store::BillPreview preview;
-    app::BillPreviewModel *model = nullptr;
+    QPointer<app::BillPreviewModel> model;
     bool filling = false; // the page's controls are being filled, not changed by the user
+
+    // The window outlives the preview while it is taken down, and its view
+    // still asks the model then.
+    ~BillPage()
+    {
+        if (model)
+            model->setRows(nullptr);
+    }
 };
 
 namespace {
