@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -61,12 +60,7 @@ struct BillPage {
     }
     QString cell(int row, int column) const { return preview()->index(row, column).data().toString(); }
     QList<QStringList> records() const { return testing::rows(p.folder.ledgerPath(), kRecords); }
-    QByteArray ledgerHash() const
-    {
-        QFile file(p.folder.ledgerPath());
-        file.open(QIODevice::ReadOnly);
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
+    QByteArray ledgerHash() const { return testing::fileDigest(p.folder.ledgerPath()); }
     QString lastBox() const { return p.dialogs.texts().value(p.dialogs.texts().size() - 1); }
 
     ProgramUnderTest p;

@@ -15,7 +15,6 @@
 
 #include "error.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QDir>
@@ -70,12 +69,7 @@ struct ImportPage {
         return p.folder.path() + QStringLiteral("/older");
     }
     QList<QStringList> records() const { return testing::rows(p.folder.ledgerPath(), kRecords); }
-    QByteArray ledgerHash() const
-    {
-        QFile file(p.folder.ledgerPath());
-        file.open(QIODevice::ReadOnly);
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
+    QByteArray ledgerHash() const { return testing::fileDigest(p.folder.ledgerPath()); }
     QString lastBox() const { return p.dialogs.texts().value(p.dialogs.texts().size() - 1); }
 
     ProgramUnderTest p;

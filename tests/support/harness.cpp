@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,13 @@ LedgerFolder::LedgerFolder(const QString &firstPassword, bool withLedger) : prev
 LedgerFolder::~LedgerFolder() { QDir::setCurrent(previous_); }
 
 QString LedgerFolder::ledgerPath() const { return QDir(dir_.path()).filePath(QStringLiteral("qlv.dll")); }
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
 
 QList<QStringList> rows(const QString &ledgerPath, const QString &statement, const QVariantMap &params)
 {

@@ -80,6 +80,9 @@ private:
 // Every row of an open query's result as texts (as the grids show them).
 QList<QStringList> allTexts(store::Query &query);
 
+// A digest of a file's bytes, to tell that a step left it exactly as it was.
+QByteArray fileDigest(const QString &path);
+
 // Runs a statement on the ledger through a connection of its own and gives
 // every row as texts (as the grids show them).
 QList<QStringList> rows(const QString &ledgerPath, const QString &statement,
