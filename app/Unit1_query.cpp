@@ -46,6 +46,11 @@ void TForm1::connectQueryPage()
         ui->DBGrid1->setDataSource(&DataModule2->DataSource_chaxun);
         TabSheet2Show(ui->TabSheet2);
     });
+    // A search still reading stops when its page goes; the page lists anew when it comes back.
+    ui::onEvent(ui->TabSheet2, QEvent::Hide, [](QEvent *event) {
+        if (!event->spontaneous() && DataModule2 && records().isReading())
+            records().close();
+    });
     connect(ui->Button14, &QPushButton::clicked, this, ui::guard([this] { Button14Click(ui->Button14); }));
     connect(ui->Button15, &QPushButton::clicked, this, ui::guard([this] { Button15Click(ui->Button15); }));
     connect(ui->Button26, &QPushButton::clicked, this, ui::guard([this] { Button26Click(ui->Button26); }));

@@ -56,6 +56,8 @@ bool Program::start()
         ui::showStartupError(QStringLiteral("数据库错误"), error.text());
         return false;
     }
+    // A search read in the background fails with no handler of its own to catch it.
+    QObject::connect(&dataModule->ADOQuery_chaxun, &store::Query::readFailed, form1.get(), &ui::showError);
     form3 = std::make_unique<TForm3>(form1.get());
     return true;
 }

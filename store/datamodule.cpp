@@ -9,6 +9,8 @@ TDataModule2::TDataModule2(QObject *parent, const store::Progress &progress) : Q
 {
     setObjectName(QStringLiteral("DataModule2"));
     ADOQuery_chaxun.addSql(store::sql::kAllRecords);
+    // A search of a large ledger never holds the window.
+    ADOQuery_chaxun.setReadsInBackground(true);
     ADOQuery_admin.addSql(QString());
     ADOQuery_tongji.addSql(QString());
     ADOQuery_olddata.addSql(store::sql::kAllRecordsUnordered);

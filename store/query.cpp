@@ -1,4 +1,5 @@
 #include "query.h"
+#include "backgroundreader.h"
 #include "connection.h"
 #include "dates.h"
 #include "error.h"
@@ -7,7 +8,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
@@ -41,6 +44,60 @@ struct Finalize {
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 QString columnText(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+
+sqlite3_stmt *prepareOn(const Connection &connection, const QString &who, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr)
+        != SQLITE_OK)
+        connection.fail(QStringLiteral("%1 语句有误").arg(who));
+    return stmt;
+}
+
+// The extra values (a window's place) come on top of the statement's own.
+void bindParamsOf(sqlite3_stmt *stmt, const QVariantMap &params, const QVariantMap &extra)
+{
+    for (const QVariantMap *values : {&params, &extra})
+        for (auto it = values->cbegin(); it != values->cend(); ++it) {
+            const QByteArray name = (u':' + it.key()).toUtf8();
+            if (const int index = sqlite3_bind_parameter_index(stmt, name.constData()))
+                bindValue(stmt, index, it.value());
+        }
+}
+
+// The statement is finished before this returns, so no read outlasts it.
+void readRows(const Connection &connection, const QString &who, const QString &statement,
+              const QVariantMap &params, const QVariantMap &extra, RowStore &rows)
+{
+    sqlite3_stmt *stmt = prepareOn(connection, who, statement);
+    bindParamsOf(stmt, params, extra);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows.appendFrom(stmt, sqlite3_column_count(stmt));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        connection.fail(QStringLiteral("%1 不能读取结果").arg(who));
+}
+
+int countIn(const RowStore &counted) { return counted.size() == 1 ? int(counted.field(0, 0).integer) : 0; }
+
+// The engine's steps a result read in the background may take on the
+// window's thread, in thousands: a few milliseconds.
+int foregroundSteps = 2000;
+Query::Pause backgroundPause;
+
+// Stops a statement once it has taken its steps.
+struct StepBudget {
+    int left;
+    bool spent = false;
+    static int tick(void *self)
+    {
+        auto *budget = static_cast<StepBudget *>(self);
+        budget->spent = --budget->left < 0;
+        return budget->spent ? 1 : 0;
+    }
+};
 
 // A value as the engine gave it, bound back unchanged.
 void bindField(sqlite3_stmt *stmt, int index, const RowStore::Field &field)
@@ -81,7 +138,22 @@ Query::Query(Connection &connection, const QString &name, QObject *parent)
     setObjectName(name);
 }
 
-Query::~Query() = default;
+// What the reader's thread hands over, taken on the window's thread.
+struct Query::BackgroundRead {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<RowStore> firstRows;
+    std::optional<int> count;
+    std::optional<QString> error;
+    bool finished = false;
+};
+
+// The reader's thread goes first: it reaches this query while it runs.
+Query::~Query() { reader_.reset(); }
+
+int Query::setForegroundStepsForTesting(int thousands) { return std::exchange(foregroundSteps, thousands); }
+
+void Query::setBackgroundPauseForTesting(Pause pause) { backgroundPause = std::move(pause); }
 
 void Query::fail(const QString &what) const
 {
@@ -129,26 +201,9 @@ void Query::executeWith(const QStringList &lines, const QVariantMap &params)
     execute();
 }
 
-sqlite3_stmt *Query::prepare(const QString &text) const
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(connection_.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr)
-        != SQLITE_OK)
-        fail(QStringLiteral("语句有误"));
-    return stmt;
-}
+sqlite3_stmt *Query::prepare(const QString &text) const { return prepareOn(connection_, objectName(), text); }
 
-// The extra values (a window's place) come on top of the statement's own.
-void Query::bindParams(sqlite3_stmt *stmt, const QVariantMap &extra) const
-{
-    for (const QVariantMap *values : {&params_, &extra})
-        for (auto it = values->cbegin(); it != values->cend(); ++it) {
-            const QByteArray name = (u':' + it.key()).toUtf8();
-            if (const int index = sqlite3_bind_parameter_index(stmt, name.constData()))
-                bindValue(stmt, index, it.value());
-        }
-}
+void Query::bindParams(sqlite3_stmt *stmt, const QVariantMap &extra) const { bindParamsOf(stmt, params_, extra); }
 
 void Query::open()
 {
@@ -156,10 +211,14 @@ void Query::open()
     readColumns();
     open_ = true;
     try {
-        Window first;
-        readWindow(0, first.rows);
-        countRows(first.rows);
-        windows_.push_back(std::move(first));
+        if (readsInBackground_ && sql::scansWholeLedger(sql())) {
+            openInSteps();
+        } else {
+            Window first;
+            readWindow(0, first.rows);
+            countRows(first.rows);
+            windows_.push_back(std::move(first));
+        }
     } catch (...) {
         close();
         throw;
@@ -191,7 +250,129 @@ void Query::countRows(const RowStore &firstWindow)
     }
     RowStore counted;
     readInto(seek ? seek->count : sql::countOf(sql()), {}, counted);
-    count_ = counted.size() == 1 ? int(counted.field(0, 0).integer) : 0;
+    count_ = countIn(counted);
+}
+
+// What takes a moment is read here, the rest on the reader's thread.
+void Query::openInSteps()
+{
+    const QVariantMap firstPlace = {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), 0}};
+    Window first;
+    if (!readWithin(sql::windowOf(sql()), firstPlace, first.rows))
+        return readRestInBackground(true);
+    count_ = int(first.rows.size());
+    windows_.push_back(std::move(first));
+    if (count_ < kWindowRows)
+        return;
+    RowStore counted;
+    if (!readWithin(sql::countOf(sql()), {}, counted))
+        return readRestInBackground(false);
+    count_ = countIn(counted);
+}
+
+// False, with no rows, when the statement took its steps before it ended.
+bool Query::readWithin(const QString &statement, const QVariantMap &extra, RowStore &rows) const
+{
+    if (foregroundSteps <= 0)
+        return false;
+    StepBudget budget{foregroundSteps};
+    sqlite3_progress_handler(connection_.handle(), 1000, &StepBudget::tick, &budget);
+    try {
+        readInto(statement, extra, rows);
+    } catch (const Error &) {
+        sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
+        if (!budget.spent)
+            throw;
+        rows.clear();
+        return false;
+    }
+    sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
+    return true;
+}
+
+// The thread reads from a copy of the statement and its values; what it
+// finds comes back to this thread by the event loop, or by waitForRead.
+void Query::readRestInBackground(bool firstRows)
+{
+    auto read = std::make_shared<BackgroundRead>();
+    reading_ = read;
+    if (!reader_)
+        reader_ = std::make_unique<BackgroundReader>();
+    const auto handOver = [this, read](const std::function<void(BackgroundRead &)> &fill, bool finished) {
+        {
+            const std::lock_guard lock(read->mutex);
+            fill(*read);
+            read->finished = read->finished || finished;
+        }
+        read->ended.notify_all();
+        QMetaObject::invokeMethod(this, [this, read] { takeArrivals(read); }, Qt::QueuedConnection);
+    };
+    const QString who = objectName();
+    const QString window = sql::windowOf(sql());
+    const QString count = sql::countOf(sql());
+    const QVariantMap params = params_;
+    reader_->run(
+        connection_.path(), connection_.key(),
+        [=](Connection &connection, const std::atomic_bool &cancelled) {
+            if (firstRows) {
+                if (backgroundPause)
+                    backgroundPause(cancelled);
+                RowStore rows;
+                readRows(connection, who, window, params,
+                         {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), 0}}, rows);
+                const bool whole = rows.size() < size_t(kWindowRows);
+                handOver([&](BackgroundRead &r) { r.firstRows = std::move(rows); }, whole);
+                if (whole || cancelled)
+                    return;
+            }
+            if (backgroundPause)
+                backgroundPause(cancelled);
+            RowStore counted;
+            readRows(connection, who, count, params, {}, counted);
+            handOver([&](BackgroundRead &r) { r.count = countIn(counted); }, true);
+        },
+        [=](const QString &error) { handOver([&](BackgroundRead &r) { r.error = error; }, true); });
+}
+
+void Query::takeArrivals(const std::shared_ptr<BackgroundRead> &read)
+{
+    if (read != reading_)
+        return; // a read this query has since closed or replaced
+    std::optional<RowStore> rows;
+    std::optional<int> count;
+    std::optional<QString> error;
+    {
+        const std::lock_guard lock(read->mutex);
+        rows.swap(read->firstRows);
+        count.swap(read->count);
+        error.swap(read->error);
+        if (read->finished)
+            reading_.reset();
+    }
+    if (rows) {
+        count_ = int(rows->size());
+        Window first;
+        first.rows = std::move(*rows);
+        windows_.push_back(std::move(first));
+    }
+    if (count)
+        count_ = *count;
+    if (rows || count)
+        emit rowsArrived();
+    if (error)
+        emit readFailed(*error);
+}
+
+void Query::waitForRead()
+{
+    const std::shared_ptr<BackgroundRead> read = reading_;
+    if (!read)
+        return;
+    {
+        std::unique_lock lock(read->mutex);
+        read->ended.wait(lock, [&] { return read->finished; });
+    }
+    takeArrivals(read);
 }
 
 // Read the first time a list seekable by day is entered past its start.
@@ -235,17 +416,9 @@ void Query::readWindow(int first, RowStore &rows) const
              rows);
 }
 
-// The statement is finished before this returns, so no read outlasts it.
 void Query::readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const
 {
-    sqlite3_stmt *stmt = prepare(statement);
-    bindParams(stmt, extra);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        rows.appendFrom(stmt, sqlite3_column_count(stmt));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("不能读取结果"));
+    readRows(connection_, objectName(), statement, params_, extra, rows);
 }
 
 const Query::Window &Query::windowOf(int row) const
@@ -311,6 +484,9 @@ void Query::execute()
 void Query::close()
 {
     const bool wasOpen = open_;
+    if (reader_)
+        reader_->cancel();
+    reading_.reset();
     open_ = false;
     columns_.clear();
     count_ = 0;
@@ -433,9 +609,10 @@ bool Query::readForward(const std::vector<int> &columns,
 
 // The count is checked against the row it names: a record another program
 // moved since the result was counted is not found rather than misplaced.
-int Query::rowOfKey(qint64 key) const
+int Query::rowOfKey(qint64 key)
 {
     requireOpen();
+    waitForRead(); // the row is placed in the whole count
     const QString place = sql::placeOf(sql());
     if (place.isEmpty())
         return walkToKey(key);
@@ -566,6 +743,7 @@ void Query::post()
     if (!pending_)
         throw Error(QStringLiteral("%1: 没有正在添加的记录").arg(objectName()));
     const QString table = tableOfResult();
+    waitForRead(); // the result is counted anew from its whole count
     QStringList names;
     for (const Column &column : columns_)
         names << column.origin;
@@ -614,6 +792,7 @@ void Query::readStoredRow(const QString &table, QStringList &columns, QVariantLi
 void Query::deleteCurrent()
 {
     requireRow();
+    waitForRead(); // the rows after it move up in the whole count
     const QString table = tableOfResult();
     // By the key where the table has one; a table without (fenlei) by every value the row shows.
     const bool byKey = columns_.front().origin == sql::kKeyColumn;

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace store {
 namespace sql {
 struct DaySeek;
 }
+class BackgroundReader;
 class Connection;
 class Money;
 
@@ -26,6 +29,11 @@ class Money;
 // the file is never held between user actions. Opening learns the number of
 // rows; a bounded cache keeps the windows read last, whatever the size of
 // the result.
+//
+// A query may read in the background: a result that scans the whole ledger
+// (a search) then reads here only what takes a moment, and its first rows
+// or its count, when they take longer, on a thread of its own; open()
+// returns at once and rowsArrived() tells when more is known.
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +60,22 @@ public:
     void execute();
     void close();
     bool isOpen() const { return open_; }
+
+    // --- reading in the background ---
+    void setReadsInBackground(bool on) { readsInBackground_ = on; }
+    // True while the first rows or the count are still being read: the
+    // count so far is the rows known.
+    bool isReading() const { return reading_ != nullptr; }
+    // Until the read in the background has ended and its rows are counted.
+    void waitForRead();
+    // How much of the engine's work (in thousands of its steps) a result
+    // read in the background may take here before the rest moves to the
+    // thread; 0 moves all of it. Returns the amount it replaces.
+    static int setForegroundStepsForTesting(int thousands);
+    // Run on the thread before each of its statements, to slow it; it
+    // should return once its read is cancelled.
+    using Pause = std::function<void(const std::atomic_bool &cancelled)>;
+    static void setBackgroundPauseForTesting(Pause pause);
 
     // --- rows ---
     void first();
@@ -80,7 +104,8 @@ public:
     bool readForward(const std::vector<int> &columns, const std::function<bool(const QStringList &)> &row) const;
     // The row of the result that holds the record with that key, found by
     // counting the rows before it; -1 when the result does not hold it.
-    int rowOfKey(qint64 key) const;
+    // Waits for a read in the background first.
+    int rowOfKey(qint64 key);
 
     // --- writes through the result ---
     void append();
@@ -97,6 +122,10 @@ signals:
     // A row posted through the result: it is counted and placed anew.
     void rowsChanged();
     void currentChanged(int row);
+    // The first rows or the whole count came from the background.
+    void rowsArrived();
+    // The background read failed; the rows known so far stay.
+    void readFailed(const QString &text);
 
 private:
     struct Column {
@@ -117,11 +146,17 @@ private:
         int row;
     };
 
+    struct BackgroundRead;
+
     void replaceStatement(const QStringList &lines, const QVariantMap &params);
     sqlite3_stmt *prepare(const QString &text) const;
     void bindParams(sqlite3_stmt *stmt, const QVariantMap &extra = {}) const;
     void readColumns();
     void countRows(const RowStore &firstWindow);
+    void openInSteps();
+    bool readWithin(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
+    void readRestInBackground(bool firstRows);
+    void takeArrivals(const std::shared_ptr<BackgroundRead> &read);
     void readDayStarts(const sql::DaySeek &seek) const;
     void readWindow(int first, RowStore &rows) const;
     void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
@@ -156,6 +191,9 @@ private:
     mutable std::vector<Window> windows_;
     mutable quint64 useClock_ = 0;
     std::optional<std::vector<QVariant>> pending_;
+    bool readsInBackground_ = false;
+    std::shared_ptr<BackgroundRead> reading_;
+    std::unique_ptr<BackgroundReader> reader_; // made with the first read in the background
 };
 
 } // namespace store

@@ -549,6 +549,8 @@ const DaySeek *daySeekOf(const QString &statement)
     return statement == kAllRecords ? &allRecords : nullptr;
 }
 
+bool scansWholeLedger(const QString &statement) { return statement == kSearchRemark; }
+
 // The list of every record counts the earlier days by the day totals; a
 // search counts its own rows that come before the record.
 QString placeOf(const QString &statement)

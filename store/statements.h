@@ -119,6 +119,9 @@ struct DaySeek {
 };
 // Null for a statement that cannot be entered so.
 const DaySeek *daySeekOf(const QString &statement);
+// A search reads every record to find its rows and count them: a query that
+// reads in the background does so off the window's thread.
+bool scansWholeLedger(const QString &statement);
 // The number of rows before the record :qlv_key in a list of records newest
 // first (no row when the ledger lacks it); empty for any other statement.
 QString placeOf(const QString &statement);

@@ -3,6 +3,7 @@
 #include "Unit3.h"
 
 #include "connection.h"
+#include "error.h"
 #include "look.h"
 #include "settings.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <thread>
 
 using testing::ProgramUnderTest;
 using namespace review;
@@ -181,6 +183,37 @@ void dragBarToTheEnd(ui::DBGrid *g)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.center().x(), bar->height() - 1));
 }
 
+// Searches the long list for keyword by Enter, as a user does.
+void searchByEnter(ProgramUnderTest &p, const QString &keyword)
+{
+    searchBox(p)->setText(keyword);
+    QTest::keyClick(searchBox(p), Qt::Key_Return);
+}
+
+QVariantMap keywordParam(const QString &keyword) { return {{QStringLiteral("keyword"), keyword}}; }
+
+// Lets the held thread read the first rows and waits until the grid has them.
+void letFirstRowsIn(testing::HeldReads &held, ui::DBGrid *g)
+{
+    QTRY_COMPARE(held.timesHeld(), 1);
+    held.letThrough();
+    QTRY_VERIFY(!g->queryModel()->showsBlankRow());
+}
+
+// Whether a program other than this one can write the ledger this moment.
+bool otherProgramCanWrite(const ProgramUnderTest &p)
+{
+    store::Connection other(QStringLiteral("other"));
+    other.open(p.folder.ledgerPath(), store::databasePassword());
+    other.setBusyTimeout(0);
+    try {
+        other.executeScript(QStringLiteral("begin exclusive; rollback;"));
+        return true;
+    } catch (const store::Error &) {
+        return false;
+    }
+}
+
 // Logged in, the records entered, the query page in front.
 void openPage(ProgramUnderTest &p, bool withRecords = true)
 {
@@ -220,6 +253,12 @@ private slots:
     void barDraggedToTheEndShowsTheLastRows();
     void anotherProgramWritesWhileAnyPageShows();
     void recordDeletedByAnotherProgramFails();
+    void searchShowsItsFirstRowsBeforeTheCount();
+    void secondSearchCancelsTheFirst();
+    void ctrlEndDuringACountLandsOnTheLastMatch();
+    void searchMatchingNothingLeavesTheWindowFree();
+    void pageChangeStopsASearch();
+    void searchThatCannotReadShowsTheError();
 };
 
 void QueryTest::listsEveryRecordNewestFirst()
@@ -733,6 +772,145 @@ void QueryTest::recordDeletedByAnotherProgramFails()
     QTest::mouseClick(control(p, "Button15"), Qt::LeftButton);
     QCOMPARE(p.dialogs.texts(), (QStringList{kConfirm, kCannotDelete}));
     QCOMPARE(recordsInLedger(p), kLedger.size() - 1);
+}
+
+// A search of a large ledger reads its rows and its count off the window's
+// thread (forced here on a small one): the first rows paint while the count
+// runs, the bar spans what is known, and typing goes on meanwhile.
+void QueryTest::searchShowsItsFirstRowsBeforeTheCount()
+{
+    testing::HeldReads held;
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    const int inView = g->verticalScrollBar()->pageStep();
+    searchByEnter(p, QStringLiteral("第"));
+    QVERIFY(DataModule2->ADOQuery_chaxun.isReading());
+    QVERIFY(g->queryModel()->showsBlankRow()); // nothing read yet
+
+    letFirstRowsIn(held, g);
+    QTRY_COMPARE(held.timesHeld(), 2); // now before the count
+    QVERIFY(DataModule2->ADOQuery_chaxun.isReading());
+    checkPainted(g, p, store::sql::kSearchRemark, 0, 0, keywordParam(QStringLiteral("第")));
+    QCOMPARE(g->verticalScrollBar()->maximum(), 128 - inView);
+    QTest::keyClicks(searchBox(p), QStringLiteral("12"));
+    QCOMPARE(searchBox(p)->text(), QStringLiteral("第12"));
+    QTest::keyClick(g, Qt::Key_Down);
+    checkPainted(g, p, store::sql::kSearchRemark, 0, 1, keywordParam(QStringLiteral("第")));
+
+    held.letThrough();
+    QTRY_VERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    QCOMPARE(g->rowCount(), kLongList);
+    QCOMPARE(g->verticalScrollBar()->maximum(), kLongList - inView);
+    checkPainted(g, p, store::sql::kSearchRemark, 0, 1, keywordParam(QStringLiteral("第")));
+    QVERIFY(otherProgramCanWrite(p));
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void QueryTest::secondSearchCancelsTheFirst()
+{
+    testing::HeldReads held;
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    searchByEnter(p, QStringLiteral("整"));
+    QTRY_COMPARE(held.timesHeld(), 1);
+    // "第1" is in 第1笔, 第10笔 ... 第1999笔: 1 + 10 + 100 + 1000 records.
+    searchByEnter(p, QStringLiteral("第1"));
+    QTRY_COMPARE(held.timesHeld(), 2);
+    held.letThrough(2);
+    QTRY_VERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    QCOMPARE(g->rowCount(), 1111);
+    checkPainted(g, p, store::sql::kSearchRemark, 0, 0, keywordParam(QStringLiteral("第1")));
+    QCOMPARE(held.timesHeld(), 3); // the first search never came to its count
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void QueryTest::ctrlEndDuringACountLandsOnTheLastMatch()
+{
+    testing::HeldReads held;
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    const int inView = g->verticalScrollBar()->pageStep();
+    searchByEnter(p, QStringLiteral("整"));
+    letFirstRowsIn(held, g);
+    QTRY_COMPARE(held.timesHeld(), 2);
+    // The count goes on a moment after the key, while the window waits for it.
+    std::thread later([&held] {
+        QThread::msleep(100);
+        held.letThrough();
+    });
+    ctrlEnd(g);
+    later.join();
+    QVERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    QVERIFY(!QApplication::overrideCursor());
+    const int last = kLongList / 5 - 1;
+    checkPainted(g, p, store::sql::kSearchRemark, last - inView + 1, last, keywordParam(QStringLiteral("整")));
+}
+
+// The scan runs on its thread: the window paints, types and changes what it
+// shows meanwhile, and the blank line stays when the scan ends.
+void QueryTest::searchMatchingNothingLeavesTheWindowFree()
+{
+    testing::HeldReads held;
+    ProgramUnderTest p;
+    openLongList(p);
+    ui::DBGrid *g = grid(p);
+    searchByEnter(p, QStringLiteral("无此词"));
+    QTRY_COMPARE(held.timesHeld(), 1);
+    settle(g);
+    QVERIFY(g->queryModel()->showsBlankRow());
+    QTest::keyClicks(searchBox(p), QStringLiteral("x"));
+    QCOMPARE(searchBox(p)->text(), QStringLiteral("无此词x"));
+    QVERIFY(DataModule2->ADOQuery_chaxun.isReading());
+
+    held.letThrough();
+    QTRY_VERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    settle(g);
+    QCOMPARE(g->rowCount(), 1);
+    QVERIFY(g->queryModel()->showsBlankRow());
+    QCOMPARE(held.timesHeld(), 1); // nothing found: nothing to count
+    QVERIFY(otherProgramCanWrite(p));
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+void QueryTest::pageChangeStopsASearch()
+{
+    testing::HeldReads held;
+    ProgramUnderTest p;
+    openLongList(p);
+    searchByEnter(p, QStringLiteral("整"));
+    letFirstRowsIn(held, grid(p));
+    QTRY_COMPARE(held.timesHeld(), 2);
+    showTab(p, "TabSheet1");
+    QVERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    QVERIFY(otherProgramCanWrite(p));
+    showTab(p, "TabSheet2");
+    checkPainted(grid(p), p, store::sql::kAllRecords, 0, 0);
+    QCOMPARE(grid(p)->rowCount(), kLongList);
+    QTest::qWait(50); // a cancelled read reports nothing
+    QVERIFY(p.dialogs.boxes.isEmpty());
+}
+
+// The thread opens the ledger anew: a ledger gone from its folder meanwhile
+// is an error shown by the default error display, and the window goes on.
+void QueryTest::searchThatCannotReadShowsTheError()
+{
+    testing::HeldReads held;
+    held.letThrough(100);
+    ProgramUnderTest p;
+    openPage(p);
+    QVERIFY(QFile::rename(p.folder.ledgerPath(), p.folder.ledgerPath() + QStringLiteral(".moved")));
+    searchByEnter(p, QStringLiteral("工资"));
+    QTRY_VERIFY(!DataModule2->ADOQuery_chaxun.isReading());
+    QTRY_COMPARE(p.dialogs.boxes.size(), 1);
+    QVERIFY(p.dialogs.texts().front().contains(QStringLiteral("无法打开账本文件")));
+    QVERIFY(grid(p)->queryModel()->showsBlankRow());
+    QVERIFY(QFile::rename(p.folder.ledgerPath() + QStringLiteral(".moved"), p.folder.ledgerPath()));
+    searchByEnter(p, QStringLiteral("工资"));
+    QTRY_COMPARE(remarks(p), QStringList{QStringLiteral("五月工资")});
+    QCOMPARE(p.dialogs.boxes.size(), 1); // shown once, whatever shows the query
 }
 
 QLV_GUI_TEST_MAIN(QueryTest)

@@ -30,6 +30,8 @@ private slots:
     void navigation();
     void rowOfKeyIsWhereTheResultShowsIt_data();
     void rowOfKeyIsWhereTheResultShowsIt();
+    void searchReadsInTheBackground();
+    void searchThatTakesAMomentIsReadAtOnce();
     void nullFieldIsEmptyTextAndNullValue();
     void missingFieldIsRefusedByName();
     void deleteCurrentRemovesTheRowAtOnce();
@@ -172,6 +174,80 @@ void StoreEngineTest::rowOfKeyIsWhereTheResultShowsIt()
     QCOMPARE(q.rowOfKey(601), -1); // not in the ledger
     if (!keyword.isEmpty())
         QCOMPARE(q.rowOfKey(1), -1); // in the ledger, not in the result
+}
+
+namespace {
+// 600 records, every third one 午饭.
+void addLunches(LedgerCopy &ledger)
+{
+    ledger.query.executeWith(QStringLiteral(
+        "insert into shouzhi(编号,日期,方向,项目,金额,备注) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+        "select i, date('2024-01-01', '+' || (i % 37) || ' days'), '支', '餐饮', i * 10000, "
+        "case when i % 3 = 0 then '午饭' else '地铁' end from n"));
+}
+const QVariantMap kLunch = {{QStringLiteral("keyword"), QStringLiteral("午饭")}};
+} // namespace
+
+// The first rows come, then the count; closing drops what is still on the
+// way; a deletion waits for the count, which then stays exact.
+void StoreEngineTest::searchReadsInTheBackground()
+{
+    testing::HeldReads held;
+    LedgerCopy ledger;
+    addLunches(ledger);
+    store::Query &q = ledger.query;
+    q.setReadsInBackground(true);
+    QSignalSpy arrived(&q, &store::Query::rowsArrived);
+    QSignalSpy failed(&q, &store::Query::readFailed);
+    const QList<QStringList> plain = ledger.rows(store::sql::kSearchRemark, kLunch);
+
+    q.openWith(store::sql::kSearchRemark, kLunch);
+    QVERIFY(q.isReading());
+    QCOMPARE(q.recordCount(), 0);
+    held.letThrough();
+    QVERIFY(arrived.wait());
+    QCOMPARE(q.recordCount(), 128);
+    QVERIFY(q.isReading());
+    QCOMPARE(testing::allTexts(q), plain.mid(0, 128));
+    held.letThrough();
+    QVERIFY(arrived.wait());
+    QVERIFY(!q.isReading());
+    QCOMPARE(q.recordCount(), 200);
+    QCOMPARE(testing::allTexts(q), plain);
+
+    // Closed while the thread waits: nothing of that read arrives.
+    arrived.clear();
+    q.openWith(store::sql::kSearchRemark, kLunch);
+    QTRY_COMPARE(held.timesHeld(), 3);
+    q.close();
+    QTest::qWait(50);
+    QCOMPARE(arrived.count(), 0);
+    QVERIFY(!q.isReading());
+
+    // A deletion during the count.
+    q.openWith(store::sql::kSearchRemark, kLunch);
+    held.letThrough();
+    QVERIFY(arrived.wait());
+    held.letThrough();
+    q.deleteCurrent();
+    QVERIFY(!q.isReading());
+    QCOMPARE(q.recordCount(), 199);
+    QCOMPARE(testing::allTexts(q), plain.mid(1));
+    QCOMPARE(ledger.recordCount(), 599);
+    QCOMPARE(failed.count(), 0);
+}
+
+void StoreEngineTest::searchThatTakesAMomentIsReadAtOnce()
+{
+    LedgerCopy ledger;
+    addLunches(ledger);
+    store::Query &q = ledger.query;
+    q.setReadsInBackground(true);
+    q.openWith(store::sql::kSearchRemark, kLunch);
+    QVERIFY(!q.isReading());
+    QCOMPARE(q.recordCount(), 200);
+    QCOMPARE(testing::allTexts(q), ledger.rows(store::sql::kSearchRemark, kLunch));
 }
 
 void StoreEngineTest::nullFieldIsEmptyTextAndNullValue()

@@ -1,4 +1,5 @@
 #include "dbgrid.h"
+#include "busycursor.h"
 #include "dialogs.h"
 #include "guard.h"
 
@@ -32,6 +33,7 @@ void QueryModel::setDataSource(store::DataSource *source)
         connect(query_, &store::Query::opened, this, &QueryModel::reset);
         connect(query_, &store::Query::closed, this, &QueryModel::reset);
         connect(query_, &store::Query::rowsChanged, this, &QueryModel::reset);
+        connect(query_, &store::Query::rowsArrived, this, &QueryModel::takeArrivedRows);
         connect(query_, &store::Query::rowRemoved, this, [this](int row) {
             if (row >= rows_)
                 return;
@@ -75,6 +77,14 @@ void QueryModel::reset()
     first_ = std::clamp(first_, 0, std::max(0, rows_ - 1));
     shown_ = windowRows();
     endResetModel();
+}
+
+// The rows in view stay; the blank line gives way to the first rows.
+void QueryModel::takeArrivedRows()
+{
+    const bool wasBlank = showsBlankRow();
+    rows_ = query_->recordCount();
+    moveWindow(first_, size_, wasBlank);
 }
 
 int QueryModel::windowRows() const
@@ -253,15 +263,18 @@ void DBGrid::setDataSource(store::DataSource *source)
     if (source == source_)
         return;
     if (query())
-        disconnect(query(), &store::Query::currentChanged, this, &DBGrid::followQuery);
+        disconnect(query(), nullptr, this, nullptr);
     if (source_)
         disconnect(source_, &QObject::destroyed, this, nullptr);
     source_ = source;
     if (source_)
         connect(source_, &QObject::destroyed, this, [this] { source_ = nullptr; });
     model_->setDataSource(source);
-    if (query())
+    if (query()) {
         connect(query(), &store::Query::currentChanged, this, &DBGrid::followQuery);
+        // The bar grows to the rows read in the background; the place in view stays.
+        connect(query(), &store::Query::rowsArrived, this, [this] { showFrom(model_->firstRow()); });
+    }
 }
 
 void DBGrid::setColumns(std::vector<QueryModel::Column> columns) { model_->setColumns(std::move(columns)); }
@@ -455,10 +468,15 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 bool DBGrid::moveCurrent(QKeyEvent *event)
 {
     store::Query *q = query();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // The end of a result still being counted is where the count ends.
+    if (q && q->isReading() && ctrl && event->key() == Qt::Key_End) {
+        const BusyCursor busy;
+        q->waitForRead();
+    }
     const int last = rowCount() - 1;
     if (!q || !q->isOpen() || q->recordCount() == 0)
         return false;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
     int row = std::min(q->currentRow(), last);
     const int key = event->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right || (!ctrl && (key == Qt::Key_Home || key == Qt::Key_End))) {

@@ -56,6 +56,7 @@ public:
 
 private:
     void reset();
+    void takeArrivedRows();
     void moveWindow(int first, int size, bool changed);
     int windowRows() const;
 

@@ -17,6 +17,21 @@
 
 namespace testing {
 
+HeldReads::HeldReads() : foregroundSteps_(store::Query::setForegroundStepsForTesting(0))
+{
+    store::Query::setBackgroundPauseForTesting([this](const std::atomic_bool &cancelled) {
+        ++held_;
+        while (!cancelled && !gate_.tryAcquire(1, 5)) {
+        }
+    });
+}
+
+HeldReads::~HeldReads()
+{
+    store::Query::setBackgroundPauseForTesting({});
+    store::Query::setForegroundStepsForTesting(foregroundSteps_);
+}
+
 ScriptedOpenDialog::ScriptedOpenDialog() { ui::setOpenDialogSeam(this); }
 ScriptedOpenDialog::~ScriptedOpenDialog() { ui::setOpenDialogSeam(nullptr); }
 

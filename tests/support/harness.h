@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -97,6 +99,23 @@ void writeLedgerFromSchema(const QString &ledgerPath, const QString &script);
 // Points the main window's web addresses at a closed port of this machine, so
 // that no test reaches the network.
 void keepOffTheNetwork();
+
+// Moves all of a read in the background to its thread and holds the thread
+// before each statement until let through or until its read is cancelled.
+// Made before the queries it holds, so that it outlives their threads.
+class HeldReads {
+public:
+    HeldReads();
+    ~HeldReads();
+    void letThrough(int statements = 1) { gate_.release(statements); }
+    // How many times the thread has come to wait so far.
+    int timesHeld() const { return held_.load(); }
+
+private:
+    QSemaphore gate_;
+    std::atomic_int held_{0};
+    int foregroundSteps_;
+};
 
 // The program in a temporary folder: ledger, seams, and the three objects
 // made as the program entry makes them; the main window shown (offscreen).
