@@ -93,6 +93,14 @@ time_action "search for a common word ($WORD), first screen" "$all_records; $(ty
   "$window" "$window" "${QUERY_ROWS[@]}" key 0xff0d
 time_action "search matching nothing" "$all_records; $(typed 'qlv无此词')" -- \
   "$window" "$window" "${QUERY_ROWS[@]}" key 0xff0d
+# A key typed into the search box while a search matching nothing still reads:
+# the window answers at once when the scan does not hold it.
+SEARCH_BOX=(157 61 241 21)
+time_action "typing while a search matching nothing reads" \
+  "$all_records; $(typed 'qlv无此词'); xdotool key --window $window Return" -- \
+  "$window" "$window" "${SEARCH_BOX[@]}" key 0x61
+time_action "Ctrl+End after a search for $WORD" "$all_records; $(typed "$WORD"); key Return 4; click 200 168 0.5" -- \
+  "$window" "$window" "${QUERY_ROWS[@]}" key 0xff57 ctrl
 time_action "Ctrl+End in the query grid" "$all_records; click 200 168 0.5" -- \
   "$window" "$window" "${QUERY_ROWS[@]}" key 0xff57 ctrl
 time_action "所有收支 after Ctrl+End" "click 200 168 0.3; key ctrl+End 1" -- \

@@ -84,7 +84,7 @@ int countIn(const RowStore &counted) { return counted.size() == 1 ? int(counted.
 
 // The engine's steps a result read in the background may take on the
 // window's thread, in thousands: a few milliseconds.
-int foregroundSteps = 2000;
+int foregroundSteps = 150;
 Query::Pause backgroundPause;
 
 // Stops a statement once it has taken its steps.
@@ -435,9 +435,31 @@ const Query::Window &Query::windowOf(int row) const
     Window window;
     window.first = sql::readsInWindows(sql()) ? row - row % kWindowRows : 0;
     window.lastUse = useClock_;
-    readWindow(window.first, window.rows);
+    if (!readWindowFromTheEnd(window))
+        readWindow(window.first, window.rows);
     windows_.push_back(std::move(window));
     return windows_.back();
+}
+
+// A window in the second half of a long result is nearer its end: read in
+// the opposite order, the rows after it are skipped instead of those before.
+bool Query::readWindowFromTheEnd(Window &window) const
+{
+    const QString reversed = sql::reversedOf(sql());
+    if (reversed.isEmpty() || window.first <= count_ / 2)
+        return false;
+    const int end = std::min(window.first + kWindowRows, count_);
+    readInto(sql::windowOf(reversed),
+             {{QStringLiteral("qlv_limit"), end - window.first}, {QStringLiteral("qlv_skip"), count_ - end}},
+             window.rows);
+    window.reversed = true;
+    return true;
+}
+
+RowStore::Field Query::Window::field(int row, int column) const
+{
+    const size_t offset = size_t(row - first);
+    return rows.field(reversed ? rows.size() - 1 - offset : offset, column);
 }
 
 // A row that another program's change has taken out of the file since the
@@ -447,7 +469,7 @@ RowStore::Field Query::field(int row, int column) const
     const Window &window = windowOf(row);
     if (size_t(row - window.first) >= window.rows.size())
         return {};
-    return window.rows.field(size_t(row - window.first), column);
+    return window.field(row, column);
 }
 
 void Query::forgetRows() { windows_.clear(); }

@@ -138,7 +138,9 @@ private:
     struct Window {
         int first = 0;
         RowStore rows;
+        bool reversed = false; // read from the end of the result: its last row comes first
         quint64 lastUse = 0;
+        RowStore::Field field(int row, int column) const;
     };
     // Where each day of a list seekable by its day counts starts.
     struct DayStart {
@@ -159,6 +161,7 @@ private:
     void takeArrivals(const std::shared_ptr<BackgroundRead> &read);
     void readDayStarts(const sql::DaySeek &seek) const;
     void readWindow(int first, RowStore &rows) const;
+    bool readWindowFromTheEnd(Window &window) const;
     void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
     const Window &windowOf(int row) const;
     RowStore::Field field(int row, int column) const;

@@ -549,6 +549,14 @@ const DaySeek *daySeekOf(const QString &statement)
     return statement == kAllRecords ? &allRecords : nullptr;
 }
 
+QString reversedOf(const QString &statement)
+{
+    static const QString newestFirst = QStringLiteral(" order by 日期 desc, 编号 desc");
+    if ((statement != kSearchRemark && statement != kCategoryRecordsInPeriod) || !statement.endsWith(newestFirst))
+        return {};
+    return statement.chopped(newestFirst.size()) + QStringLiteral(" order by 日期, 编号");
+}
+
 bool scansWholeLedger(const QString &statement) { return statement == kSearchRemark; }
 
 // The list of every record counts the earlier days by the day totals; a
