@@ -211,7 +211,8 @@ void Query::open()
     readColumns();
     open_ = true;
     try {
-        if (readsInBackground_ && sql::scansWholeLedger(sql())) {
+        // Another connection would not see what a transaction still open here wrote.
+        if (readsInBackground_ && sql::scansWholeLedger(sql()) && sqlite3_get_autocommit(connection_.handle())) {
             openInSteps();
         } else {
             Window first;

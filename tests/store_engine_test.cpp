@@ -32,6 +32,7 @@ private slots:
     void rowOfKeyIsWhereTheResultShowsIt();
     void searchReadsInTheBackground();
     void searchThatTakesAMomentIsReadAtOnce();
+    void searchInsideATransactionSeesItsWrites();
     void nullFieldIsEmptyTextAndNullValue();
     void missingFieldIsRefusedByName();
     void deleteCurrentRemovesTheRowAtOnce();
@@ -248,6 +249,23 @@ void StoreEngineTest::searchThatTakesAMomentIsReadAtOnce()
     QVERIFY(!q.isReading());
     QCOMPARE(q.recordCount(), 200);
     QCOMPARE(testing::allTexts(q), ledger.rows(store::sql::kSearchRemark, kLunch));
+}
+
+// The thread's connection could not see a record not yet committed here.
+void StoreEngineTest::searchInsideATransactionSeesItsWrites()
+{
+    testing::HeldReads held;
+    LedgerCopy ledger;
+    addLunches(ledger);
+    store::Query &q = ledger.query;
+    q.setReadsInBackground(true);
+    store::Connection::Transaction transaction(ledger.connection);
+    ledger.addRecord(QStringLiteral("2030-01-01"), QStringLiteral("支"), QStringLiteral("餐饮"),
+                     QStringLiteral("9"), QStringLiteral("新的午饭"));
+    q.openWith(store::sql::kSearchRemark, kLunch);
+    QVERIFY(!q.isReading());
+    QCOMPARE(q.recordCount(), 201);
+    QCOMPARE(q.fieldText(QStringLiteral("备注")), QStringLiteral("新的午饭"));
 }
 
 void StoreEngineTest::nullFieldIsEmptyTextAndNullValue()
