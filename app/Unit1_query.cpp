@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "busycursor.h"
 #include "datamodule.h"
 #include "dialogs.h"
 #include "events.h"
@@ -86,6 +87,7 @@ void TForm1::Button15Click(QObject *)
         != QMessageBox::Yes)
         return;
     try {
+        const ui::BusyCursor busy; // a search still counting is counted first
         records().deleteCurrent();
     } catch (const std::exception &) {
         // Neither answer retries.

@@ -80,6 +80,12 @@ void readRows(const Connection &connection, const QString &who, const QString &s
         connection.fail(QStringLiteral("%1 不能读取结果").arg(who));
 }
 
+// The values that place a window of rows in a result read in windows.
+QVariantMap windowPlace(int skip, int limit)
+{
+    return {{QStringLiteral("qlv_limit"), limit}, {QStringLiteral("qlv_skip"), skip}};
+}
+
 int countIn(const RowStore &counted) { return counted.size() == 1 ? int(counted.field(0, 0).integer) : 0; }
 
 // The engine's steps a result read in the background may take on the
@@ -257,9 +263,8 @@ void Query::countRows(const RowStore &firstWindow)
 // What takes a moment is read here, the rest on the reader's thread.
 void Query::openInSteps()
 {
-    const QVariantMap firstPlace = {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), 0}};
     Window first;
-    if (!readWithin(sql::windowOf(sql()), firstPlace, first.rows))
+    if (!readWithin(sql::windowOf(sql()), windowPlace(0, kWindowRows), first.rows))
         return readRestInBackground(true);
     count_ = int(first.rows.size());
     windows_.push_back(std::move(first));
@@ -319,8 +324,7 @@ void Query::readRestInBackground(bool firstRows)
                 if (backgroundPause)
                     backgroundPause(cancelled);
                 RowStore rows;
-                readRows(connection, who, window, params,
-                         {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), 0}}, rows);
+                readRows(connection, who, window, params, windowPlace(0, kWindowRows), rows);
                 const bool whole = rows.size() < size_t(kWindowRows);
                 handOver([&](BackgroundRead &r) { r.firstRows = std::move(rows); }, whole);
                 if (whole || cancelled)
@@ -399,8 +403,7 @@ void Query::readWindow(int first, RowStore &rows) const
     }
     const sql::DaySeek *seek = sql::daySeekOf(sql());
     if (!seek || first == 0) {
-        readInto(sql::windowOf(sql()),
-                 {{QStringLiteral("qlv_limit"), kWindowRows}, {QStringLiteral("qlv_skip"), first}}, rows);
+        readInto(sql::windowOf(sql()), windowPlace(first, kWindowRows), rows);
         return;
     }
     if (dayStarts_.empty())
@@ -410,11 +413,9 @@ void Query::readWindow(int first, RowStore &rows) const
     if (after == dayStarts_.cbegin())
         return; // no day holds the row: the file lost it since the count
     const DayStart &day = *std::prev(after);
-    readInto(seek->fromDay,
-             {{QStringLiteral("day"), day.day},
-              {QStringLiteral("qlv_limit"), kWindowRows},
-              {QStringLiteral("qlv_skip"), first - day.row}},
-             rows);
+    QVariantMap place = windowPlace(first - day.row, kWindowRows);
+    place.insert(QStringLiteral("day"), day.day);
+    readInto(seek->fromDay, place, rows);
 }
 
 void Query::readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const
@@ -451,7 +452,7 @@ bool Query::readWindowFromTheEnd(Window &window) const
         return false;
     const int end = std::min(window.first + kWindowRows, count_);
     readInto(sql::windowOf(reversed),
-             {{QStringLiteral("qlv_limit"), end - window.first}, {QStringLiteral("qlv_skip"), count_ - end}},
+             windowPlace(count_ - end, end - window.first),
              window.rows);
     window.reversed = true;
     return true;

@@ -200,6 +200,14 @@ void letFirstRowsIn(testing::HeldReads &held, ui::DBGrid *g)
     QTRY_VERIFY(!g->queryModel()->showsBlankRow());
 }
 
+// Searches by Enter and lets the first rows in; the thread then waits before the count.
+void searchUpToTheCount(testing::HeldReads &held, ProgramUnderTest &p, const QString &keyword)
+{
+    searchByEnter(p, keyword);
+    letFirstRowsIn(held, grid(p));
+    QTRY_COMPARE(held.timesHeld(), 2);
+}
+
 // Whether a program other than this one can write the ledger this moment.
 bool otherProgramCanWrite(const ProgramUnderTest &p)
 {
@@ -833,9 +841,7 @@ void QueryTest::ctrlEndDuringACountLandsOnTheLastMatch()
     openLongList(p);
     ui::DBGrid *g = grid(p);
     const int inView = g->verticalScrollBar()->pageStep();
-    searchByEnter(p, QStringLiteral("整"));
-    letFirstRowsIn(held, g);
-    QTRY_COMPARE(held.timesHeld(), 2);
+    searchUpToTheCount(held, p, QStringLiteral("整"));
     // The count goes on a moment after the key, while the window waits for it.
     std::thread later([&held] {
         QThread::msleep(100);
@@ -880,9 +886,7 @@ void QueryTest::pageChangeStopsASearch()
     testing::HeldReads held;
     ProgramUnderTest p;
     openLongList(p);
-    searchByEnter(p, QStringLiteral("整"));
-    letFirstRowsIn(held, grid(p));
-    QTRY_COMPARE(held.timesHeld(), 2);
+    searchUpToTheCount(held, p, QStringLiteral("整"));
     showTab(p, "TabSheet1");
     QVERIFY(!DataModule2->ADOQuery_chaxun.isReading());
     QVERIFY(otherProgramCanWrite(p));

@@ -508,6 +508,7 @@ void DBGrid::deleteCurrentRow()
                       QMessageBox::Cancel)
                != QMessageBox::Ok)
         return;
+    const BusyCursor busy; // a result still counting is counted first
     q->deleteCurrent();
 }
 
