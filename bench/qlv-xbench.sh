@@ -113,16 +113,18 @@ STATS=(30 55 670 370)
 time_action "year-line breakdown (second line)" "click 500 121 1" -- "$window" "$window" "${STATS[@]}" click 500 141
 time_action "year-line breakdown (first line)" "click 500 141 1" -- "$window" "$window" "${STATS[@]}" click 500 121
 
-# The detail window opens over the main window: its part of the screen is
-# watched. Once a modal window has closed, a sent click no longer reaches the
-# grid, so each run opens it in a qlv of its own.
+# The detail window (661x390) opens over the middle of the main window: a
+# rectangle inside it is watched, since the main window around it goes on
+# repainting on its own (the notice bar's ticks), which the long quiet time
+# would count as part of the opening. Once a modal window has closed, a sent
+# click no longer reaches the grid, so each run opens it in a qlv of its own.
 stop_qlv
 times=()
 for _ in $(seq "$RUNS"); do
   start_qlv
   click 170 25 1                                 # "统计报表", the newest month's breakdown
   "$PROBE" "$window" root 0 0 1280 800 wait >/dev/null
-  times+=("$(QLV_XBENCH_QUIET=2000 "$PROBE" "$window" root "$X" "$Y" 793 493 click 100 121)")
+  times+=("$(QLV_XBENCH_QUIET=2000 "$PROBE" "$window" root "$((X + 80))" "$((Y + 60))" 600 320 click 100 121)")
   [[ -n ${QLV_XBENCH_SHOTS:-} ]] && import -window root "$QLV_XBENCH_SHOTS/detail_window.png" 2>/dev/null || true
   stop_qlv
 done
