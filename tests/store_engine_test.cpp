@@ -226,6 +226,14 @@ void StoreEngineTest::searchReadsInTheBackground()
     QCOMPARE(arrived.count(), 0);
     QVERIFY(!q.isReading());
 
+    // A query that goes while its thread waits takes the thread with it.
+    {
+        store::Query going(ledger.connection, QStringLiteral("going"));
+        going.setReadsInBackground(true);
+        going.openWith(store::sql::kSearchRemark, kLunch);
+        QTRY_COMPARE(held.timesHeld(), 4);
+    }
+
     // A deletion during the count.
     q.openWith(store::sql::kSearchRemark, kLunch);
     held.letThrough();
