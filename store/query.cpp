@@ -150,6 +150,7 @@ struct Query::BackgroundRead {
     std::condition_variable ended;
     std::optional<RowStore> firstRows;
     std::optional<int> count;
+    std::optional<std::vector<DayStart>> dayStarts;
     std::optional<QString> error;
     bool finished = false;
 };
@@ -256,9 +257,11 @@ void Query::countRows(const RowStore &firstWindow)
         return;
     }
     RowStore counted;
-    readInto(seek ? seek->count : sql::countOf(sql()), {}, counted);
+    readInto(countOf(seek), {}, counted);
     count_ = countIn(counted);
 }
+
+QString Query::countOf(const sql::DaySeek *seek) const { return seek ? seek->count : sql::countOf(sql()); }
 
 // What takes a moment is read here, the rest on the reader's thread.
 void Query::openInSteps()
@@ -271,7 +274,7 @@ void Query::openInSteps()
     if (count_ < kWindowRows)
         return;
     RowStore counted;
-    if (!readWithin(sql::countOf(sql()), {}, counted))
+    if (!readWithin(countOf(sql::daySeekOf(sql())), {}, counted))
         return readRestInBackground(false);
     count_ = countIn(counted);
 }
@@ -315,7 +318,9 @@ void Query::readRestInBackground(bool firstRows)
     };
     const QString who = objectName();
     const QString window = sql::windowOf(sql());
-    const QString count = sql::countOf(sql());
+    // A list entered by its days counts them as it counts its rows.
+    const sql::DaySeek *seek = sql::daySeekOf(sql());
+    const QString count = seek ? seek->perDay : sql::countOf(sql());
     const QVariantMap params = params_;
     reader_->run(
         connection_.path(), connection_.key(),
@@ -334,7 +339,18 @@ void Query::readRestInBackground(bool firstRows)
                 backgroundPause(cancelled);
             RowStore counted;
             readRows(connection, who, count, params, {}, counted);
-            handOver([&](BackgroundRead &r) { r.count = countIn(counted); }, true);
+            int rows = 0;
+            std::optional<std::vector<DayStart>> starts;
+            if (seek)
+                starts = dayStartsOf(counted, rows);
+            else
+                rows = countIn(counted);
+            handOver(
+                [&](BackgroundRead &r) {
+                    r.count = rows;
+                    r.dayStarts = std::move(starts);
+                },
+                true);
         },
         [=](const QString &error) { handOver([&](BackgroundRead &r) { r.error = error; }, true); });
 }
@@ -345,11 +361,13 @@ void Query::takeArrivals(const std::shared_ptr<BackgroundRead> &read)
         return; // a read this query has since closed or replaced
     std::optional<RowStore> rows;
     std::optional<int> count;
+    std::optional<std::vector<DayStart>> dayStarts;
     std::optional<QString> error;
     {
         const std::lock_guard lock(read->mutex);
         rows.swap(read->firstRows);
         count.swap(read->count);
+        dayStarts.swap(read->dayStarts);
         error.swap(read->error);
         if (read->finished)
             reading_.reset();
@@ -362,6 +380,8 @@ void Query::takeArrivals(const std::shared_ptr<BackgroundRead> &read)
     }
     if (count)
         count_ = *count;
+    if (dayStarts)
+        dayStarts_ = std::move(*dayStarts);
     if (rows || count)
         emit rowsArrived();
     if (error)
@@ -385,12 +405,20 @@ void Query::readDayStarts(const sql::DaySeek &seek) const
 {
     RowStore days;
     readInto(seek.perDay, {}, days);
-    dayStarts_.reserve(days.size());
-    int row = 0;
+    int rows = 0;
+    dayStarts_ = dayStartsOf(days, rows);
+}
+
+std::vector<Query::DayStart> Query::dayStartsOf(const RowStore &days, int &rows)
+{
+    std::vector<DayStart> starts;
+    starts.reserve(days.size());
+    rows = 0;
     for (size_t day = 0; day < days.size(); ++day) {
-        dayStarts_.push_back({days.field(day, 0).text, row});
-        row += int(days.field(day, 1).integer);
+        starts.push_back({days.field(day, 0).text, rows});
+        rows += int(days.field(day, 1).integer);
     }
+    return starts;
 }
 
 // A list seekable by day starts reading on the day that holds the first row;

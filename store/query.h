@@ -155,11 +155,14 @@ private:
     void bindParams(sqlite3_stmt *stmt, const QVariantMap &extra = {}) const;
     void readColumns();
     void countRows(const RowStore &firstWindow);
+    QString countOf(const sql::DaySeek *seek) const;
     void openInSteps();
     bool readWithin(const QString &statement, const QVariantMap &extra, RowStore &rows) const;
     void readRestInBackground(bool firstRows);
     void takeArrivals(const std::shared_ptr<BackgroundRead> &read);
     void readDayStarts(const sql::DaySeek &seek) const;
+    // Where each day starts, from the number of rows of each day, newest first.
+    static std::vector<DayStart> dayStartsOf(const RowStore &days, int &rows);
     void readWindow(int first, RowStore &rows) const;
     bool readWindowFromTheEnd(Window &window) const;
     void readInto(const QString &statement, const QVariantMap &extra, RowStore &rows) const;

@@ -546,7 +546,17 @@ const DaySeek *daySeekOf(const QString &statement)
         QStringLiteral("select * from shouzhi where 日期 <= :day order by 日期 desc, 编号 desc "
                        "limit :qlv_limit offset :qlv_skip"),
     };
-    return statement == kAllRecords ? &allRecords : nullptr;
+    static const QString remarkHolds = QStringLiteral("备注 like '%' || :keyword || '%'");
+    static const DaySeek search = {
+        QStringLiteral("select count(*) from shouzhi where ") + remarkHolds,
+        QStringLiteral("select 日期,count(*) from shouzhi where ") + remarkHolds
+            + QStringLiteral(" group by 日期 order by 日期 desc"),
+        QStringLiteral("select * from shouzhi where 日期 <= :day and ") + remarkHolds
+            + QStringLiteral(" order by 日期 desc, 编号 desc limit :qlv_limit offset :qlv_skip"),
+    };
+    if (statement == kAllRecords)
+        return &allRecords;
+    return statement == kSearchRemark ? &search : nullptr;
 }
 
 QString reversedOf(const QString &statement)

@@ -109,9 +109,11 @@ extern const QString kNotice;                 // :number
 bool readsInWindows(const QString &statement);
 QString windowOf(const QString &statement);
 QString countOf(const QString &statement);
-// The list of every record is counted by the month totals and entered at any
-// place through the day totals: the number of records of each day, newest
-// first, then the list from one day on (:day, :qlv_limit, :qlv_skip).
+// A list of records newest first entered at any place through the number of
+// its records of each day, newest first, then the list from one day on
+// (:day, :qlv_limit, :qlv_skip). The list of every record is counted by the
+// month totals and takes its days from the day totals; a search counts its
+// days as it scans.
 struct DaySeek {
     QString count;
     QString perDay;

@@ -178,12 +178,12 @@ void StoreEngineTest::rowOfKeyIsWhereTheResultShowsIt()
 }
 
 namespace {
-// 600 records, every third one 午饭.
+// 1,500 records over 37 days, every third one 午饭: four windows of matches.
 void addLunches(LedgerCopy &ledger)
 {
     ledger.query.executeWith(QStringLiteral(
         "insert into shouzhi(编号,日期,方向,项目,金额,备注) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
         "select i, date('2024-01-01', '+' || (i % 37) || ' days'), '支', '餐饮', i * 10000, "
         "case when i % 3 = 0 then '午饭' else '地铁' end from n"));
 }
@@ -214,7 +214,7 @@ void StoreEngineTest::searchReadsInTheBackground()
     held.letThrough();
     QVERIFY(arrived.wait());
     QVERIFY(!q.isReading());
-    QCOMPARE(q.recordCount(), 200);
+    QCOMPARE(q.recordCount(), 500);
     QCOMPARE(testing::allTexts(q), plain);
 
     // Closed while the thread waits: nothing of that read arrives.
@@ -241,9 +241,9 @@ void StoreEngineTest::searchReadsInTheBackground()
     held.letThrough();
     q.deleteCurrent();
     QVERIFY(!q.isReading());
-    QCOMPARE(q.recordCount(), 199);
+    QCOMPARE(q.recordCount(), 499);
     QCOMPARE(testing::allTexts(q), plain.mid(1));
-    QCOMPARE(ledger.recordCount(), 599);
+    QCOMPARE(ledger.recordCount(), 1499);
     QCOMPARE(failed.count(), 0);
 }
 
@@ -255,7 +255,7 @@ void StoreEngineTest::searchThatTakesAMomentIsReadAtOnce()
     q.setReadsInBackground(true);
     q.openWith(store::sql::kSearchRemark, kLunch);
     QVERIFY(!q.isReading());
-    QCOMPARE(q.recordCount(), 200);
+    QCOMPARE(q.recordCount(), 500);
     QCOMPARE(testing::allTexts(q), ledger.rows(store::sql::kSearchRemark, kLunch));
 }
 
@@ -272,7 +272,7 @@ void StoreEngineTest::searchInsideATransactionSeesItsWrites()
                      QStringLiteral("9"), QStringLiteral("新的午饭"));
     q.openWith(store::sql::kSearchRemark, kLunch);
     QVERIFY(!q.isReading());
-    QCOMPARE(q.recordCount(), 201);
+    QCOMPARE(q.recordCount(), 501);
     QCOMPARE(q.fieldText(QStringLiteral("备注")), QStringLiteral("新的午饭"));
 }
 
