@@ -320,7 +320,7 @@ void Query::readRestInBackground(bool firstRows)
     const QString window = sql::windowOf(sql());
     // A list entered by its days counts them as it counts its rows.
     const sql::DaySeek *seek = sql::daySeekOf(sql());
-    const QString count = seek ? seek->perDay : sql::countOf(sql());
+    const QString counting = seek ? seek->perDay : sql::countOf(sql());
     const QVariantMap params = params_;
     reader_->run(
         connection_.path(), connection_.key(),
@@ -338,7 +338,7 @@ void Query::readRestInBackground(bool firstRows)
             if (backgroundPause)
                 backgroundPause(cancelled);
             RowStore counted;
-            readRows(connection, who, count, params, {}, counted);
+            readRows(connection, who, counting, params, {}, counted);
             int rows = 0;
             std::optional<std::vector<DayStart>> starts;
             if (seek)

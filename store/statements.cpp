@@ -562,7 +562,7 @@ const DaySeek *daySeekOf(const QString &statement)
 QString reversedOf(const QString &statement)
 {
     static const QString newestFirst = QStringLiteral(" order by 日期 desc, 编号 desc");
-    if ((statement != kSearchRemark && statement != kCategoryRecordsInPeriod) || !statement.endsWith(newestFirst))
+    if (statement != kCategoryRecordsInPeriod || !statement.endsWith(newestFirst))
         return {};
     return statement.chopped(newestFirst.size()) + QStringLiteral(" order by 日期, 编号");
 }

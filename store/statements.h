@@ -122,8 +122,8 @@ struct DaySeek {
 // Null for a statement that cannot be entered so.
 const DaySeek *daySeekOf(const QString &statement);
 // The same rows in the opposite order, for a list of records newest first
-// that no day totals enter: the end of a long one is read from there.
-// Empty for any other statement.
+// that no day seek enters (a period's records): the end of a long one is
+// read from there. Empty for any other statement.
 QString reversedOf(const QString &statement);
 // A search reads every record to find its rows and count them: a query that
 // reads in the background does so off the window's thread.
